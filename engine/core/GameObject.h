@@ -1,0 +1,128 @@
+#pragma once
+// Scene objects: name, tag, layer, activation, a transform and components.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class GameObject final : public Object {
+ public:
+  // Use Scene::CreateGameObject; objects always belong to a scene.
+  GameObject(Scene& scene, std::string name);
+  ~GameObject() override;
+  GameObject(const GameObject&) = delete;
+
+  std::string name;
+  std::string tag = "Untagged";
+
+  // Physics layer, 0 to 31.
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  Transform& transform() const { return *transform_; }
+  Scene& scene() const { return *scene_; }
+
+  // Own active flag.
+  bool activeSelf() const { return activeSelf_; }
+  // Active here and in every parent.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Activates or deactivates; behaviours below that become active wake now.
+  void SetActive(bool on);
+  bool CompareTag(const std::string& t) const { return tag == t; }
+
+  // Adds a component of type T (default-constructed) and returns it.
+  template <class T>
+  T* AddComponent() {
+    return static_cast<T*>(AddComponent(std::make_unique<T>()));
+  }
+  // Adds a ready-made component and returns it.
+  Component* AddComponent(std::unique_ptr<Component> c);
+  // First component of type T (or derived), or nullptr.
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+    return nullptr;
+  }
+  // Every component of type T.
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    return out;
+  }
+  // First T on this object or below it (depth first); inactive objects only with includeInactive.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (Transform* c : transform_->children())
+      if (auto* t = c->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  // Every T on this object and below it (depth first).
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  // First T on this object or a parent.
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* g = this; g;) {
+      if (auto* t = g->GetComponent<T>()) return t;
+      Transform* p = g->transform().parent();
+      g = p ? &p->gameObject() : nullptr;
+    }
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  friend class Component;
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    for (Transform* c : transform_->children()) c->gameObject().CollectInChildren<T>(out, includeInactive);
+  }
+  // Recomputes activeInHierarchy below this object and reports changes to components.
+  void RefreshActive();
+
+  Scene* scene_;
+  Transform* transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+};
+
+// Old objects of a copied tree mapped to their copies.
+class CloneMap {
+ public:
+  // The copy of obj, or nullptr if obj was not in the copied tree.
+  Object* Find(const Object* obj) const;
+  // Points h at the copy of its target when the target was in the copied tree.
+  template <class T>
+  void Remap(Handle<T>& h) const {
+    if (Object* n = Find(h.Get())) h = Handle<T>(static_cast<T*>(n));
+  }
+  void Add(const Object* from, Object* to) { map_[from] = to; }
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
+}  // namespace engine

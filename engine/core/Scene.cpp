@@ -1,0 +1,563 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+// Float sums of frame times drift; a wait that is due to within this is due.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+// ---------------------------------------------------------------- Component
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+Scene& Component::scene() const { return gameObject_->scene(); }
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  UpdateEffectiveState();
+}
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !IsDestroyed() && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+void Component::UpdateEffectiveState() {
+  bool on = awakened_ && IsActiveAndEnabled();
+  if (on == effectiveOn_) return;
+  effectiveOn_ = on;
+  if (on) OnEnable();
+  else OnDisable();
+}
+
+void Component::RemapReferences(const CloneMap& map) {
+  if (remapHook) remapHook(*this, map);
+}
+
+RoutineId Behaviour::StartRoutine(Routine routine) { return scene().StartRoutine(*this, std::move(routine)); }
+void Behaviour::StopRoutine(RoutineId id) {
+  if (id) scene().StopRoutines(this, id);
+}
+void Behaviour::StopAllRoutines() { scene().StopRoutines(this, 0); }
+
+void NextFrame::await_suspend(Routine::HandleType h) const noexcept {
+  h.promise().waitFrame = true;
+  h.promise().frameWaited = Time::frameCount;
+}
+
+void WaitForSeconds::await_suspend(Routine::HandleType h) const noexcept {
+  h.promise().waitFrame = false;
+  h.promise().frameWaited = Time::frameCount;
+  h.promise().resumeAt = Time::time + static_cast<double>(seconds);
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {
+  transform_ = new Transform();
+  transform_->gameObject_ = this;
+  components_.emplace_back(transform_);
+}
+
+GameObject::~GameObject() {
+  // Components go in reverse order of adding, the transform last.
+  while (!components_.empty()) components_.pop_back();
+}
+
+void GameObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    std::fprintf(stderr, "warning: layer %d of object '%s' is outside 0..31; kept %d\n", layer, name.c_str(), layer_);
+    return;
+  }
+  layer_ = layer;
+}
+
+void GameObject::SetActive(bool on) {
+  if (activeSelf_ == on) return;
+  activeSelf_ = on;
+  RefreshActive();
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  scene_->Attach(*this, *raw);
+  return raw;
+}
+
+void GameObject::RefreshActive() {
+  Transform* p = transform_->parent();
+  bool now = activeSelf_ && !IsDestroyed() && (!p || p->gameObject().activeInHierarchy_);
+  bool changed = now != activeInHierarchy_;
+  activeInHierarchy_ = now;
+  if (changed) {
+    if (now) {
+      scene_->WakeTree(*this);
+      return;  // WakeTree walks the children itself
+    }
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
+      c->UpdateEffectiveState();
+      // Routines end with their object's activity.
+      if (auto* b = dynamic_cast<Behaviour*>(c)) scene_->StopRoutines(b, 0);
+    }
+  }
+  for (size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->gameObject().RefreshActive();
+}
+
+// ---------------------------------------------------------------- CloneMap
+
+Object* CloneMap::Find(const Object* obj) const {
+  if (!obj) return nullptr;
+  auto it = map_.find(obj);
+  return it == map_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------- Scene
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() {
+  tearingDown_ = true;
+  for (auto& r : routines_)
+    if (r.h) r.h.destroy();
+  routines_.clear();
+  // Every component is switched off and told of its destruction before any memory goes.
+  for (auto& go : objects_) {
+    go->MarkDestroyed();
+    for (auto& c : go->components_) c->MarkDestroyed();
+  }
+  for (auto& go : objects_) {
+    go->activeInHierarchy_ = false;
+    for (size_t i = 0; i < go->components_.size(); ++i) go->components_[i]->UpdateEffectiveState();
+  }
+  for (size_t i = 0; i < objects_.size(); ++i)
+    for (size_t j = 0; j < objects_[i]->components_.size(); ++j) {
+      Component* c = objects_[i]->components_[j].get();
+      if (!c->destroyCalled_) {
+        c->destroyCalled_ = true;
+        c->OnDestroy();
+      }
+    }
+  roots_.clear();
+  behaviours_.clear();
+  objects_.clear();
+  modules_.clear();
+}
+
+GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, name));
+  GameObject* go = objects_.back().get();
+  if (parent) {
+    go->transform_->parent_ = parent;
+    parent->children_.push_back(go->transform_);
+    go->activeInHierarchy_ = parent->gameObject().activeInHierarchy_;
+  } else {
+    roots_.push_back(go);
+  }
+  return go;
+}
+
+void Scene::AddModule(std::unique_ptr<SceneModule> m) {
+  modules_.push_back(std::move(m));
+  std::stable_sort(modules_.begin(), modules_.end(),
+                   [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
+}
+
+void Scene::Attach(GameObject& go, Component& c) {
+  c.gameObject_ = &go;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+  c.OnAttach();
+  if (awake_ && wakeSuppressed_ == 0 && go.activeInHierarchy_ && !c.awakened_) {
+    c.awakened_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) b->Awake();
+    c.UpdateEffectiveState();
+  }
+}
+
+void Scene::WakeTree(GameObject& go) {
+  if (!awake_ || wakeSuppressed_ > 0 || !go.activeInHierarchy_) return;
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component* c = go.components_[i].get();
+    if (!c->awakened_) {
+      c->awakened_ = true;
+      if (auto* b = dynamic_cast<Behaviour*>(c)) b->Awake();
+    }
+    c->UpdateEffectiveState();
+  }
+  auto& kids = go.transform_->children_;
+  for (size_t i = 0; i < kids.size(); ++i) {
+    GameObject& child = kids[i]->gameObject();
+    bool now = child.activeSelf_ && !child.IsDestroyed() && go.activeInHierarchy_;
+    child.activeInHierarchy_ = now;
+    if (now) WakeTree(child);
+  }
+}
+
+void Scene::Awaken() {
+  if (awake_) return;
+  awake_ = true;
+  for (size_t i = 0; i < roots_.size(); ++i) WakeTree(*roots_[i]);
+}
+
+GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, CloneMap& map) {
+  GameObject* go = CreateGameObject(src.name, parent);
+  go->tag = src.tag;
+  go->layer_ = src.layer_;
+  go->activeSelf_ = src.activeSelf_;
+  go->activeInHierarchy_ = src.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+  Transform& t = *go->transform_;
+  const Transform& st = *src.transform_;
+  t.localPosition_ = st.localPosition_;
+  t.localRotation_ = st.localRotation_;
+  t.localScale_ = st.localScale_;
+  map.Add(&src, go);
+  map.Add(&st, &t);
+  for (size_t i = 1; i < src.components_.size(); ++i) {
+    const Component* c = src.components_[i].get();
+    if (c->IsDestroyed()) continue;
+    Component* copy = go->AddComponent(c->Clone());
+    map.Add(c, copy);
+  }
+  for (Transform* child : st.children_)
+    if (!child->gameObject().IsDestroyed()) CloneTree(child->gameObject(), &t, map);
+  return go;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
+  CloneMap map;
+  ++wakeSuppressed_;
+  GameObject* root = CloneTree(original, parent, map);
+  // References inside the copied tree point at the copies; the rest stay.
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    for (size_t i = 1; i < g->components_.size(); ++i) g->components_[i]->RemapReferences(map);
+    for (Transform* c : g->transform_->children_) stack.push_back(&c->gameObject());
+  }
+  --wakeSuppressed_;
+  WakeTree(*root);
+  return root;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+  CloneMap map;
+  ++wakeSuppressed_;
+  GameObject* root = CloneTree(original, parent, map);
+  root->transform_->SetPositionAndRotation(position, rotation);
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    for (size_t i = 1; i < g->components_.size(); ++i) g->components_[i]->RemapReferences(map);
+    for (Transform* c : g->transform_->children_) stack.push_back(&c->gameObject());
+  }
+  --wakeSuppressed_;
+  WakeTree(*root);
+  return root;
+}
+
+void Scene::Destroy(Object* obj, float delay) {
+  if (!obj || obj->IsDestroyed()) return;
+  if (delay > 0.0f) {
+    delayed_.push_back({Handle<Object>(obj), Time::time + static_cast<double>(delay)});
+    return;
+  }
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    DestroyTree(*go);
+  } else if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (dynamic_cast<Transform*>(c)) {
+      std::fprintf(stderr, "warning: a transform cannot be destroyed on its own ('%s')\n", c->gameObject().name.c_str());
+      return;
+    }
+    DestroyComponentNow(*c);
+  }
+  pendingRemoval_ = true;
+}
+
+void Scene::DestroyTree(GameObject& go) {
+  if (go.IsDestroyed()) return;
+  go.MarkDestroyed();
+  go.activeInHierarchy_ = false;
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component* c = go.components_[i].get();
+    c->MarkDestroyed();
+    c->UpdateEffectiveState();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) StopRoutines(b, 0);
+  }
+  for (size_t i = 0; i < go.transform_->children_.size(); ++i) DestroyTree(go.transform_->children_[i]->gameObject());
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+  c.MarkDestroyed();
+  c.UpdateEffectiveState();
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(b, 0);
+}
+
+void Scene::RemoveRoot(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
+
+GameObject* Scene::FindWithTag(const std::string& tag) const {
+  for (auto& go : objects_)
+    if (go->activeInHierarchy_ && go->tag == tag) return go.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (!g->activeInHierarchy_) continue;
+    if (g->tag == tag) out.push_back(g);
+    auto& kids = g->transform_->children_;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  return out;
+}
+
+GameObject* Scene::FindByPath(const std::string& path) const {
+  size_t start = 0;
+  const std::vector<Transform*>* level = nullptr;
+  GameObject* cur = nullptr;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    GameObject* next = nullptr;
+    if (!level) {
+      for (GameObject* r : roots_)
+        if (r->name == part && !r->IsDestroyed()) { next = r; break; }
+    } else {
+      for (Transform* t : *level)
+        if (t->gameObject().name == part && !t->gameObject().IsDestroyed()) { next = &t->gameObject(); break; }
+    }
+    if (!next) return nullptr;
+    cur = next;
+    level = &cur->transform_->children_;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return cur;
+}
+
+// ---- frame steps
+
+void Scene::RunFixedStep(float dt) {
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->IsActiveAndEnabled()) b->FixedUpdate();
+  }
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->FixedStep(*this, dt);
+}
+
+void Scene::RunStartAndUpdate(float dt) {
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && !b->started_ && b->IsActiveAndEnabled()) {
+      b->started_ = true;
+      b->Start();
+    }
+  }
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->PreUpdate(*this);
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->IsActiveAndEnabled()) b->Update();
+  }
+  ResumeRoutines();
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->PostUpdate(*this, dt);
+}
+
+void Scene::RunLateUpdate(float dt) {
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->IsActiveAndEnabled()) b->LateUpdate();
+  }
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->PostLate(*this, dt);
+}
+
+void Scene::EndFrame() {
+  if (!delayed_.empty()) {
+    // Take the due entries out first: a destruction may ask for more delays.
+    std::vector<DelayedDestroy> due;
+    auto split = std::stable_partition(delayed_.begin(), delayed_.end(),
+                                       [](const DelayedDestroy& d) { return d.at > Time::time + kTimeEpsilon; });
+    due.assign(split, delayed_.end());
+    delayed_.erase(split, delayed_.end());
+    for (auto& d : due)
+      if (Object* o = d.target.Get()) Destroy(o);
+  }
+  // OnDestroy may destroy more; a few rounds settle any chain.
+  for (int round = 0; pendingRemoval_ && round < 16; ++round) {
+    pendingRemoval_ = false;
+    std::vector<Component*> dying;
+    for (auto& go : objects_)
+      for (auto& c : go->components_)
+        if (c->IsDestroyed()) dying.push_back(c.get());
+    for (Component* c : dying)
+      if (!c->destroyCalled_) {
+        c->destroyCalled_ = true;
+        c->OnDestroy();
+      }
+    if (pendingRemoval_) continue;  // settle new destructions before freeing anything
+    // Unlink destroyed objects from living parents and from the roots.
+    for (auto& go : objects_) {
+      if (!go->IsDestroyed()) continue;
+      Transform* p = go->transform_->parent_;
+      if (p && !p->gameObject().IsDestroyed()) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), go->transform_), sib.end());
+      } else if (!p) {
+        RemoveRoot(go.get());
+      }
+    }
+    for (Behaviour*& b : behaviours_)
+      if (b && b->IsDestroyed()) b = nullptr;
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (auto& go : objects_) {
+      if (go->IsDestroyed()) continue;
+      auto& cs = go->components_;
+      cs.erase(std::remove_if(cs.begin(), cs.end(), [](const auto& c) { return c->IsDestroyed(); }), cs.end());
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& g) { return g->IsDestroyed(); }),
+                   objects_.end());
+  }
+}
+
+// ---- routines
+
+RoutineId Scene::StartRoutine(Behaviour& owner, Routine r) {
+  Routine::HandleType h = r.Release();
+  if (!h) return 0;
+  if (!owner.gameObject().activeInHierarchy() || owner.IsDestroyed()) {
+    h.destroy();
+    return 0;
+  }
+  RoutineId id = nextRoutineId_++;
+  // Run to the first wait now, as a caller expects.
+  h.resume();
+  if (h.done()) {
+    h.destroy();
+    return id;
+  }
+  routines_.push_back({Handle<Behaviour>(&owner), &owner, h, id});
+  return id;
+}
+
+void Scene::StopRoutines(const Behaviour* owner, RoutineId id) {
+  for (auto& r : routines_)
+    if (r.h && r.ownerPtr == owner && (id == 0 || r.id == id)) r.stopped = true;
+}
+
+void Scene::ResumeRoutines() {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (routines_[i].stopped || !routines_[i].owner) continue;
+    Routine::HandleType h = routines_[i].h;
+    auto& p = h.promise();
+    if (p.frameWaited >= Time::frameCount) continue;
+    if (!p.waitFrame && Time::time + kTimeEpsilon < p.resumeAt) continue;
+    h.resume();
+    if (h.done()) routines_[i].stopped = true;
+  }
+  // Stopped routines are freed here, never while one of them is running.
+  for (auto& r : routines_)
+    if ((r.stopped || !r.owner) && r.h) {
+      r.h.destroy();
+      r.h = {};
+    }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.h; }),
+                  routines_.end());
+}
+
+// ---------------------------------------------------------------- SceneManager
+
+void SceneManager::SetLoader(Loader loader, int sceneCount) {
+  loader_ = std::move(loader);
+  sceneCount_ = sceneCount;
+}
+
+void SceneManager::LoadScene(int buildIndex) { pending_ = buildIndex; }
+
+bool SceneManager::LoadSceneNow(int buildIndex) {
+  if (!loader_ || buildIndex < 0 || buildIndex >= sceneCount_) {
+    std::fprintf(stderr, "error: there is no scene %d in the build (%d scenes)\n", buildIndex, sceneCount_);
+    return false;
+  }
+  std::unique_ptr<Scene> next = loader_(buildIndex);
+  if (!next) return false;
+  active_.reset();
+  active_ = std::move(next);
+  active_->Awaken();
+  return true;
+}
+
+void SceneManager::SetActiveScene(std::unique_ptr<Scene> scene) {
+  active_.reset();
+  active_ = std::move(scene);
+  if (active_) active_->Awaken();
+}
+
+void SceneManager::ApplyPendingLoad() {
+  if (pending_ < 0) return;
+  int idx = pending_;
+  pending_ = -1;
+  LoadSceneNow(idx);
+}
+
+void SceneManager::Shutdown() {
+  active_.reset();
+  loader_ = nullptr;
+  sceneCount_ = 0;
+  pending_ = -1;
+}
+
+// ---------------------------------------------------------------- FrameLoop
+
+void FrameLoop::Reset() {
+  accumulator_ = 0.0;
+  Time::time = 0.0;
+  Time::fixedTime = 0.0;
+  Time::frameCount = 0;
+  Time::deltaTime = 0.0f;
+}
+
+int FrameLoop::Frame(float dt) {
+  dt = std::clamp(dt, 0.0f, Time::maximumDeltaTime);
+  ++Time::frameCount;
+  Time::time += dt;
+  Scene* s = SceneManager::GetActiveScene();
+  int steps = 0;
+  accumulator_ += dt;
+  const double fixed = Time::fixedDeltaTime;
+  if (s) {
+    Time::inFixedStep = true;
+    Time::deltaTime = Time::fixedDeltaTime;
+    while (accumulator_ + kTimeEpsilon >= fixed) {
+      accumulator_ -= fixed;
+      s->RunFixedStep(Time::fixedDeltaTime);
+      Time::fixedTime += fixed;
+      ++steps;
+    }
+    Time::inFixedStep = false;
+    Time::deltaTime = dt;
+    s->RunStartAndUpdate(dt);
+    s->RunLateUpdate(dt);
+    s->EndFrame();
+  } else {
+    accumulator_ = 0.0;
+    Time::deltaTime = dt;
+  }
+  SceneManager::ApplyPendingLoad();
+  return steps;
+}
+
+}  // namespace engine

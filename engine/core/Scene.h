@@ -1,0 +1,200 @@
+#pragma once
+// A scene: the tree of objects, the behaviours that the frame loop steps, the
+// routines, pending destructions and the engine modules (physics, animation,
+// ...) that hook into the frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+// An engine subsystem attached to a scene, created on first use. Modules are
+// destroyed after every object of the scene, so components may talk to their
+// module until the end.
+class SceneModule {
+ public:
+  virtual ~SceneModule() = default;
+  // Lower runs first within each hook.
+  virtual int Order() const { return 0; }
+  // Once per physics step, after the behaviours' physics steps.
+  virtual void FixedStep(Scene&, float /*dt*/) {}
+  // Each frame before the per-frame steps (input-driven events such as buttons).
+  virtual void PreUpdate(Scene&) {}
+  // After per-frame steps and routines, before late steps (animators, particles).
+  virtual void PostUpdate(Scene&, float /*dt*/) {}
+  // After the late steps.
+  virtual void PostLate(Scene&, float /*dt*/) {}
+};
+
+class Scene {
+ public:
+  explicit Scene(std::string name = "Scene", int buildIndex = -1);
+  ~Scene();
+  Scene(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+
+  // Creates an empty object (active) at the root or under parent.
+  GameObject* CreateGameObject(const std::string& name, Transform* parent = nullptr);
+  // Copies an object tree with all its components, placed at a world pose under parent.
+  GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  // Copies an object tree keeping its local pose, under parent.
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  // Destroys an object (with its tree) or a component, now or after delay seconds.
+  // Handles test false from the moment it happens; memory goes at the end of the frame.
+  void Destroy(Object* obj, float delay = 0.0f);
+
+  // Root objects in order.
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  // Every component of type T on active objects, in hierarchy order.
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (GameObject* r : roots_) r->CollectInChildren<T>(out, false);
+    return out;
+  }
+  // First component of type T on an active object.
+  template <class T>
+  T* FindObjectOfType() const {
+    for (GameObject* r : roots_)
+      if (T* t = r->GetComponentInChildren<T>(false)) return t;
+    return nullptr;
+  }
+  // First active object with the tag, or nullptr.
+  GameObject* FindWithTag(const std::string& tag) const;
+  // Every active object with the tag, in hierarchy order.
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  // Object by path of names from the root ("Canvas/Start/Button"), active or not.
+  GameObject* FindByPath(const std::string& path) const;
+
+  // The module of type T, created on first use.
+  template <class T>
+  T& Module() {
+    for (auto& m : modules_)
+      if (auto* t = dynamic_cast<T*>(m.get())) return *t;
+    auto m = std::make_unique<T>(*this);
+    T& ref = *m;
+    AddModule(std::move(m));
+    return ref;
+  }
+  // The module of type T if it exists.
+  template <class T>
+  T* FindModule() const {
+    for (auto& m : modules_)
+      if (auto* t = dynamic_cast<T*>(m.get())) return t;
+    return nullptr;
+  }
+
+  // Wakes the whole scene once it is built: Awake and OnEnable of every active
+  // component. Objects created later wake as they are created.
+  void Awaken();
+  bool awake() const { return awake_; }
+
+  // ---- Frame steps, called by the frame loop ----
+  void RunFixedStep(float dt);
+  void RunStartAndUpdate(float dt);
+  void RunLateUpdate(float dt);
+  // Delayed destructions that are due, then removal of every destroyed object.
+  void EndFrame();
+
+  // Number of objects in the scene (including destroyed ones not yet removed).
+  size_t objectCount() const { return objects_.size(); }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Behaviour;
+  friend class Transform;
+  friend struct NextFrame;
+  friend struct WaitForSeconds;
+
+  struct RoutineEntry {
+    Handle<Behaviour> owner;
+    Behaviour* ownerPtr;
+    Routine::HandleType h;
+    RoutineId id;
+    bool stopped = false;
+  };
+  struct DelayedDestroy {
+    Handle<Object> target;
+    double at;
+  };
+
+  void AddModule(std::unique_ptr<SceneModule> m);
+  void Attach(GameObject& go, Component& c);
+  void WakeTree(GameObject& go);
+  void DestroyTree(GameObject& go);
+  void DestroyComponentNow(Component& c);
+  void ResumeRoutines();
+  RoutineId StartRoutine(Behaviour& owner, Routine r);
+  void StopRoutines(const Behaviour* owner, RoutineId id);  // id 0: all of owner
+  GameObject* CloneTree(const GameObject& src, Transform* parent, CloneMap& map);
+  void RemoveRoot(GameObject* go);
+
+  std::string name_;
+  int buildIndex_;
+  bool awake_ = false;
+  bool tearingDown_ = false;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Behaviour*> behaviours_;  // in attach order; nulled when gone
+  std::vector<RoutineEntry> routines_;
+  std::vector<DelayedDestroy> delayed_;
+  std::vector<std::unique_ptr<SceneModule>> modules_;
+  bool pendingRemoval_ = false;
+  int wakeSuppressed_ = 0;  // > 0 while a tree copy is being built
+  RoutineId nextRoutineId_ = 1;
+};
+
+// Scenes by build index. The scene loader (from files, or a test's builder) is
+// installed by whoever owns the build list.
+class SceneManager {
+ public:
+  using Loader = std::function<std::unique_ptr<Scene>(int buildIndex)>;
+
+  // Installs the function that builds a scene from its build index, and the scene count.
+  static void SetLoader(Loader loader, int sceneCount);
+  // Number of scenes in the build.
+  static int sceneCountInBuildSettings() { return sceneCount_; }
+  // Asks for a scene to replace the current one at the end of this frame.
+  static void LoadScene(int buildIndex);
+  // Replaces the current scene now (start-up, tests). Returns false if the loader failed.
+  static bool LoadSceneNow(int buildIndex);
+  // Makes a ready-built scene the current one (tests), awakening it.
+  static void SetActiveScene(std::unique_ptr<Scene> scene);
+  // The current scene, or nullptr.
+  static Scene* GetActiveScene() { return active_.get(); }
+  // Build index of a load that was asked for in this frame, or -1.
+  static int pendingLoad() { return pending_; }
+  // Runs a requested load; called by the frame loop at the end of a frame.
+  static void ApplyPendingLoad();
+  // Destroys the current scene and forgets the loader.
+  static void Shutdown();
+
+ private:
+  static inline Loader loader_;
+  static inline int sceneCount_ = 0;
+  static inline int pending_ = -1;
+  static inline std::unique_ptr<Scene> active_;
+};
+
+// The frame loop: one call per frame, in the order physics steps, start and
+// per-frame steps with routines, late steps, end of frame (destruction, scene load).
+class FrameLoop {
+ public:
+  // Runs one frame of dt seconds (capped at Time::maximumDeltaTime). Returns the
+  // number of physics steps that ran.
+  static int Frame(float dt);
+  // Resets the clock and the physics accumulator (start-up, tests).
+  static void Reset();
+
+ private:
+  static inline double accumulator_ = 0.0;
+};
+
+}  // namespace engine
