@@ -240,3 +240,32 @@ float Random::Range(float minInclusive, float maxInclusive) {
 }
 
 }  // namespace engine
+
+// ---- curves ----
+#include "engine/math/Curve.h"
+namespace engine {
+
+float AnimationCurve::Evaluate(float t) const {
+  if (keys.empty()) return 0.0f;
+  if (t <= keys.front().time) return keys.front().value;
+  if (t >= keys.back().time) return keys.back().value;
+  size_t i = 1;
+  while (i < keys.size() && keys[i].time < t) ++i;
+  const Keyframe& a = keys[i - 1];
+  const Keyframe& b = keys[i];
+  float dt = b.time - a.time;
+  if (dt <= 0.0f) return b.value;
+  float s = (t - a.time) / dt;
+  float s2 = s * s, s3 = s2 * s;
+  float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+  return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+}
+
+AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
+  float slope = t1 != t0 ? (v1 - v0) / (t1 - t0) : 0.0f;
+  return AnimationCurve{{{t0, v0, 0, slope}, {t1, v1, slope, 0}}};
+}
+
+AnimationCurve AnimationCurve::Constant(float v) { return AnimationCurve{{{0, v, 0, 0}, {1, v, 0, 0}}}; }
+
+}  // namespace engine
