@@ -1,0 +1,111 @@
+#pragma once
+// Component pools: one sparse set per component type.
+// Include "engine/ecs/World.h" to use them; the operations that touch the world are defined there.
+
+#include <cassert>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine::ecs {
+
+class World;
+
+namespace detail {
+// Hands out 0, 1, 2, ... once per component type for the whole program.
+inline int NextTypeIndex() {
+  static int next = 0;
+  return next++;
+}
+// The dense index of component type T, used to find its pool without a map lookup.
+template <class T>
+int TypeIndex() {
+  static const int index = NextTypeIndex();
+  return index;
+}
+}  // namespace detail
+
+// The type-independent part of a pool: which entities have the component, as a sparse set.
+// Has() is not virtual, so filters can test any pool without knowing its type.
+class SparseSet {
+ public:
+  virtual ~SparseSet() = default;
+  SparseSet(const SparseSet&) = delete;
+  SparseSet& operator=(const SparseSet&) = delete;
+
+  // True when entity e has this component.
+  bool Has(int e) const { return e >= 0 && e < static_cast<int>(sparse_.size()) && sparse_[e] >= 0; }
+  // Number of entities that have this component.
+  int GetCount() const { return static_cast<int>(dense_.size()); }
+  // The entities that have this component, densely packed, in no particular order.
+  const std::vector<int>& GetEntities() const { return dense_; }
+  // The component type's index (see detail::TypeIndex).
+  int GetTypeIndex() const { return typeIndex_; }
+
+ protected:
+  SparseSet(World& world, int typeIndex) : world_(&world), typeIndex_(typeIndex) {}
+
+  // Links e into the set at the end of the dense array; returns its dense index.
+  int Insert(int e) {
+    if (e >= static_cast<int>(sparse_.size())) sparse_.resize(e + 1 + e / 2, -1);
+    sparse_[e] = static_cast<int>(dense_.size());
+    dense_.push_back(e);
+    return sparse_[e];
+  }
+  // Removes e from the set and its component from storage, without telling the world.
+  // Virtual because the world removes components of every type when it deletes an entity.
+  virtual void RemoveRaw(int e) = 0;
+
+  World* world_;
+  int typeIndex_;
+  std::vector<int> dense_;   // entities with the component
+  std::vector<int> sparse_;  // entity -> index into dense_, or -1
+
+  friend class World;
+};
+
+// The pool of component type T. Components are stored densely next to dense_, in the same order.
+// Empty types (tags) keep no storage: Get returns a shared empty instance.
+template <class T>
+class Pool final : public SparseSet {
+ public:
+  static constexpr bool kIsTag = std::is_empty_v<T>;
+
+  Pool(World& world, int typeIndex) : SparseSet(world, typeIndex) {}
+
+  // Adds a default-initialised T{} to live entity e and returns it; e must not have one already.
+  T& Add(int e);
+  // The component of entity e, writable; e must have one.
+  T& Get(int e) {
+    assert(Has(e) && "entity has no component of this type");
+    if constexpr (kIsTag) {
+      return tag_;
+    } else {
+      return data_[sparse_[e]];
+    }
+  }
+  // Removes e's component if it has one; removing its last component deletes the entity.
+  void Del(int e);
+
+ private:
+  void RemoveRaw(int e) override {
+    const int index = sparse_[e];
+    const int last = static_cast<int>(dense_.size()) - 1;
+    if (index != last) {
+      const int moved = dense_[last];
+      dense_[index] = moved;
+      sparse_[moved] = index;
+      if constexpr (!kIsTag) data_[index] = std::move(data_[last]);
+    }
+    dense_.pop_back();
+    if constexpr (!kIsTag) data_.pop_back();
+    sparse_[e] = -1;
+  }
+
+  struct Empty {};
+  using Storage = std::conditional_t<kIsTag, Empty, std::vector<T>>;
+  [[no_unique_address]] Storage data_;
+  static inline T tag_{};
+};
+
+}  // namespace engine::ecs

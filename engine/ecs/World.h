@@ -1,0 +1,166 @@
+#pragma once
+// The entity world: entities (int ids with a generation), one component pool per type, and the
+// cache of live filters. Single-threaded.
+
+#include <cassert>
+#include <memory>
+#include <vector>
+
+#include "engine/ecs/Filter.h"
+#include "engine/ecs/Pool.h"
+
+namespace engine::ecs {
+
+// An entity id kept outside the world (by a behaviour, a record) together with its generation,
+// so that an id that has since been reused by another entity is recognised as stale.
+struct PackedEntity {
+  int id = -1;
+  int gen = 0;
+  friend bool operator==(const PackedEntity&, const PackedEntity&) = default;
+};
+
+namespace detail {
+// Hands out 0, 1, 2, ... once per filter signature for the whole program.
+inline int NextFilterSignatureIndex() {
+  static int next = 0;
+  return next++;
+}
+// The index of a filter signature <Inc<...>, Exc<...>>, to find its cached filter without a search.
+template <class IncT, class ExcT>
+int FilterSignatureIndex() {
+  static const int index = NextFilterSignatureIndex();
+  return index;
+}
+template <class T>
+struct IsInc : std::false_type {};
+template <class... Ts>
+struct IsInc<Inc<Ts...>> : std::bool_constant<(sizeof...(Ts) > 0)> {};
+template <class T>
+struct IsExc : std::false_type {};
+template <class... Ts>
+struct IsExc<Exc<Ts...>> : std::true_type {};
+}  // namespace detail
+
+class World {
+ public:
+  // Creates an empty world with room for entityCapacity entities before it grows.
+  explicit World(int entityCapacity = 512);
+  // Destroys the world if Destroy() has not been called.
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Creates an entity with no component and returns its id. The most recently deleted id is
+  // reused first. The entity lives until it is deleted, or until it has had components and
+  // lost the last of them.
+  int NewEntity();
+  // Deletes entity e with all its components; does nothing if e is not alive.
+  void DelEntity(int e);
+  // Deletes the kept entity if it is still the one that was packed; does nothing if it is stale.
+  void DelEntity(PackedEntity packed);
+  // True when id e names a live entity.
+  bool IsAlive(int e) const { return e >= 0 && e < static_cast<int>(entities_.size()) && entities_[e].gen > 0; }
+  // Number of live entities.
+  int GetEntitiesCount() const { return aliveCount_; }
+  // Number of components that live entity e has.
+  int GetComponentsCount(int e) const;
+  // Keeps live entity e with its generation.
+  PackedEntity Pack(int e) const;
+  // Writes the id of a kept entity to *e and returns true if it is still the same live entity.
+  bool Unpack(PackedEntity packed, int* e) const;
+
+  // The pool of component type T, created on first use. The reference is valid until Destroy().
+  template <class T>
+  Pool<T>& GetPool();
+
+  // The live filter of entities with all types of IncT = Inc<...> (at least one) and none of
+  // ExcT = Exc<...>. Filters are cached: the same sets of types give the same filter.
+  template <class IncT, class ExcT = Exc<>>
+  ecs::Filter& Filter();
+
+  // Deletes every entity (running component destructors) and frees pools and filters.
+  // The world cannot be used afterwards; must not be called inside a pass over one of its filters.
+  void Destroy();
+  // True after Destroy().
+  bool IsDestroyed() const { return destroyed_; }
+
+ private:
+  template <class T>
+  friend class Pool;
+
+  struct EntityData {
+    int gen;              // > 0 while alive; -(next generation) once deleted
+    int componentsCount;
+  };
+
+  // Pool<T> bookkeeping around adding and removing a component of type `type` on entity e.
+  void OnComponentAdding(int e, int type);
+  void OnComponentAdded(int e, int type);
+  void OnComponentRemoving(int e, int type);
+  void OnComponentRemoved(int e, int type);
+  void EnsureTypeSlot(int type);
+
+  template <template <class...> class List, class... Ts>
+  std::vector<const SparseSet*> PoolsOf(List<Ts...>) {
+    return {&GetPool<Ts>()...};
+  }
+  ecs::Filter& RegisterFilter(int signature, std::vector<const SparseSet*> included,
+                              std::vector<const SparseSet*> excluded);
+
+  std::vector<EntityData> entities_;
+  std::vector<int> recycled_;  // deleted ids, the most recently deleted last
+  int aliveCount_ = 0;
+  bool destroyed_ = false;
+  std::vector<std::unique_ptr<SparseSet>> pools_;           // by type index
+  std::vector<std::vector<ecs::Filter*>> includedBy_;       // by type index
+  std::vector<std::vector<ecs::Filter*>> excludedBy_;       // by type index
+  std::vector<std::unique_ptr<ecs::Filter>> filters_;
+  std::vector<ecs::Filter*> filterBySignature_;             // by detail::FilterSignatureIndex
+};
+
+template <class T>
+Pool<T>& World::GetPool() {
+  assert(!destroyed_ && "world is destroyed");
+  const int type = detail::TypeIndex<T>();
+  if (type >= static_cast<int>(pools_.size()) || !pools_[type]) {
+    EnsureTypeSlot(type);
+    pools_[type] = std::make_unique<Pool<T>>(*this, type);
+  }
+  return static_cast<Pool<T>&>(*pools_[type]);
+}
+
+template <class IncT, class ExcT>
+ecs::Filter& World::Filter() {
+  static_assert(detail::IsInc<IncT>::value, "first argument must be Inc<...> with at least one type");
+  static_assert(detail::IsExc<ExcT>::value, "second argument must be Exc<...>");
+  assert(!destroyed_ && "world is destroyed");
+  const int signature = detail::FilterSignatureIndex<IncT, ExcT>();
+  if (signature < static_cast<int>(filterBySignature_.size()) && filterBySignature_[signature])
+    return *filterBySignature_[signature];
+  return RegisterFilter(signature, PoolsOf(IncT{}), PoolsOf(ExcT{}));
+}
+
+template <class T>
+T& Pool<T>::Add(int e) {
+  assert(world_->IsAlive(e) && "adding a component to a dead entity");
+  assert(!Has(e) && "entity already has a component of this type");
+  if (Has(e)) return Get(e);  // release builds: keep the existing record rather than corrupt the pool
+  world_->OnComponentAdding(e, typeIndex_);
+  Insert(e);
+  world_->OnComponentAdded(e, typeIndex_);
+  if constexpr (kIsTag) {
+    return tag_;
+  } else {
+    return data_.emplace_back();
+  }
+}
+
+template <class T>
+void Pool<T>::Del(int e) {
+  if (!Has(e)) return;
+  world_->OnComponentRemoving(e, typeIndex_);
+  RemoveRaw(e);
+  world_->OnComponentRemoved(e, typeIndex_);  // may delete the entity
+}
+
+}  // namespace engine::ecs
