@@ -1,0 +1,145 @@
+#include "engine/assets/BuildList.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/SceneLoader.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+
+bool LoadLayersBeside(const std::string& dir, std::string* error) {
+  fs::path layers = fs::path(dir) / "layers.json";
+  if (!fs::exists(layers)) return true;
+  return Layers::Load(layers.string(), error);
+}
+}  // namespace
+
+bool ReadBuildList(const std::string& path, BuildList& out, std::string* error) {
+  auto fail = [&](const std::string& msg) {
+    if (error) *error = path + ": " + msg;
+    return false;
+  };
+  std::ifstream in(path);
+  if (!in) return fail("cannot open the build file");
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::parse_error& e) {
+    return fail(std::string("bad JSON: ") + e.what());
+  }
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+    return fail("a build file is {\"scenes\": [\"scenes/Loader.json\", ...]}");
+  for (auto& [key, value] : j.items())
+    if (key != "scenes") return fail("unknown key '" + key + "' (a build file has only \"scenes\")");
+  BuildList list;
+  list.assetsDir = fs::path(path).parent_path().string();
+  if (list.assetsDir.empty()) list.assetsDir = ".";
+  for (size_t i = 0; i < j["scenes"].size(); ++i) {
+    const auto& s = j["scenes"][i];
+    if (!s.is_string() || s.get_ref<const std::string&>().empty())
+      return fail("scene " + std::to_string(i) + " must be a file name, got " + s.dump());
+    list.scenes.push_back(s.get<std::string>());
+  }
+  if (list.scenes.empty()) return fail("the build has no scenes (scene 0 is the loader)");
+  out = std::move(list);
+  return true;
+}
+
+bool InstallBuildList(const std::string& path, std::string* error) {
+  BuildList list;
+  if (!ReadBuildList(path, list, error)) return false;
+  if (!LoadLayersBeside(list.assetsDir, error)) return false;
+  SceneLoader loader(list.assetsDir);
+  int count = static_cast<int>(list.scenes.size());
+  SceneManager::SetLoader(
+      [loader, scenes = list.scenes](int buildIndex) -> std::unique_ptr<Scene> {
+        SceneLoadResult r = loader.Load(scenes[static_cast<size_t>(buildIndex)], buildIndex);
+        for (const std::string& e : r.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+        if (!r.scene)
+          std::fprintf(stderr, "error: scene %d (%s) was not loaded: %zu mistake(s)\n", buildIndex,
+                       scenes[static_cast<size_t>(buildIndex)].c_str(), r.errors.size());
+        return std::move(r.scene);
+      },
+      count);
+  return true;
+}
+
+int CheckScenes(const std::string& target, std::ostream& out) {
+  size_t mistakes = 0;
+  auto report = [&](const std::string& e) {
+    out << "error: " << e << "\n";
+    ++mistakes;
+  };
+  std::error_code ec;
+  if (!fs::exists(target, ec)) {
+    report(target + ": no such file or folder");
+    return 1;
+  }
+  std::vector<std::string> scenes, templates;
+  std::string assetsDir;
+  if (fs::is_regular_file(target)) {
+    BuildList list;
+    std::string err;
+    if (!ReadBuildList(target, list, &err)) {
+      report(err);
+      return 1;
+    }
+    assetsDir = list.assetsDir;
+    scenes = list.scenes;
+  } else {
+    // Names in scenes are relative to the assets folder: the nearest folder up
+    // the tree with a build file, else the folder given.
+    fs::path dir = fs::absolute(target, ec);
+    fs::path root = dir;
+    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+      if (fs::exists(p / "build.json")) {
+        root = p;
+        break;
+      }
+      if (p == p.parent_path()) break;
+    }
+    assetsDir = root.string();
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+      std::string rel = fs::relative(f, root).generic_string();
+      std::ifstream in(f);
+      nlohmann::json j;
+      try {
+        j = nlohmann::json::parse(in);
+      } catch (const nlohmann::json::parse_error& e) {
+        report(rel + ": bad JSON: " + e.what());
+        continue;
+      }
+      // Colour, configuration, curve, layer and build files are checked by the
+      // scenes that use them.
+      if (j.is_object() && j.contains("objects")) scenes.push_back(rel);
+      else if (j.is_object() && j.size() == 1 && j.contains("object")) templates.push_back(rel);
+    }
+  }
+  std::string layerError;
+  if (!LoadLayersBeside(assetsDir, &layerError)) report(layerError);
+  SceneLoader loader(assetsDir);
+  for (const std::string& s : scenes) {
+    SceneLoadResult r = loader.Load(s);
+    for (const std::string& e : r.errors) report(e);
+  }
+  for (const std::string& t : templates)
+    for (const std::string& e : loader.CheckTemplate(t)) report(e);
+  out << (scenes.size() + templates.size()) << " file(s) checked, " << mistakes << " mistake(s)\n";
+  return mistakes == 0 ? 0 : 1;
+}
+
+}  // namespace engine

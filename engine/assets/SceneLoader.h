@@ -1,0 +1,45 @@
+#pragma once
+// Scene files and templates: building a Scene from JSON, strictly.
+//
+// A scene file is {"name": "Level1", "objects": [object, ...]}; a template file
+// is {"object": object}. docs/scenes.md is the authors' guide to the format.
+// Every mistake of a load is collected (file, object path, field, what is
+// wrong) and a scene with any mistake is not returned.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+// Name of the inactive root object under which a scene keeps the templates its
+// fields refer to, ready for Scene::Instantiate.
+inline constexpr const char* kTemplateRootName = "[Templates]";
+
+// What a load produced.
+struct SceneLoadResult {
+  std::unique_ptr<Scene> scene;     // nullptr when there was any mistake
+  std::vector<std::string> errors;  // every mistake: "file: /Object/Path: field 'Type.field': what"
+};
+
+// Loads scene and template files of one assets folder. Asset and template
+// names are relative to that folder; assets are loaded once per scene load.
+class SceneLoader {
+ public:
+  // assetsDir: the folder that file names are relative to.
+  explicit SceneLoader(std::string assetsDir);
+
+  // Builds the scene of a scene file (relative to the assets folder), not yet awake.
+  SceneLoadResult Load(const std::string& file, int buildIndex = -1) const;
+  // Builds a template file into a scratch scene and returns its mistakes (checks, tools).
+  std::vector<std::string> CheckTemplate(const std::string& file) const;
+
+  // The folder that names are relative to.
+  const std::string& assetsDir() const { return assetsDir_; }
+
+ private:
+  std::string assetsDir_;
+};
+
+}  // namespace engine
