@@ -1,0 +1,105 @@
+#include "engine/input/InputScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error) *error = message;
+  return false;
+}
+
+bool ReadNumber(const nlohmann::json& entry, const char* field, const std::string& where, float& out,
+                std::string* error) {
+  auto it = entry.find(field);
+  if (it == entry.end()) return Fail(error, where + ": missing field \"" + field + "\"");
+  if (!it->is_number()) return Fail(error, where + ": field \"" + field + "\" must be a number, got " + it->dump());
+  double v = it->get<double>();
+  if (!std::isfinite(v)) return Fail(error, where + ": field \"" + field + "\" is not finite");
+  out = static_cast<float>(v);
+  return true;
+}
+
+bool ReadEvent(const nlohmann::json& entry, const std::string& where, InputScript::Event& ev, std::string* error) {
+  if (!entry.is_object()) return Fail(error, where + ": must be an object, got " + entry.dump());
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "frame" && k != "type" && k != "x" && k != "y")
+      return Fail(error, where + ": unknown field \"" + k + "\"");
+  }
+  auto f = entry.find("frame");
+  if (f == entry.end()) return Fail(error, where + ": missing field \"frame\"");
+  if (!f->is_number_integer() || f->get<long long>() < 0)
+    return Fail(error, where + ": field \"frame\" must be a whole number >= 0, got " + f->dump());
+  ev.frame = static_cast<long>(f->get<long long>());
+
+  auto t = entry.find("type");
+  if (t == entry.end()) return Fail(error, where + ": missing field \"type\"");
+  const std::string type = t->is_string() ? t->get<std::string>() : std::string();
+  if (type == "down") ev.type = InputScript::Type::Down;
+  else if (type == "move") ev.type = InputScript::Type::Move;
+  else if (type == "up") ev.type = InputScript::Type::Up;
+  else return Fail(error, where + ": field \"type\" must be \"down\", \"move\" or \"up\", got " + t->dump());
+
+  return ReadNumber(entry, "x", where, ev.x, error) && ReadNumber(entry, "y", where, ev.y, error);
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    Fail(error, path + ": cannot open the input script");
+    return std::nullopt;
+  }
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::parse_error& e) {
+    Fail(error, path + ": not valid JSON (" + e.what() + ")");
+    return std::nullopt;
+  }
+  return FromJson(j, path, error);
+}
+
+std::optional<InputScript> InputScript::FromJson(const nlohmann::json& json, const std::string& source,
+                                                 std::string* error) {
+  if (!json.is_array()) {
+    Fail(error, source + ": an input script is a list of events");
+    return std::nullopt;
+  }
+  InputScript script;
+  script.events_.reserve(json.size());
+  for (size_t i = 0; i < json.size(); ++i) {
+    Event ev;
+    if (!ReadEvent(json[i], source + ": entry " + std::to_string(i), ev, error)) return std::nullopt;
+    script.events_.push_back(ev);
+  }
+  // Recordings are written in order, but a hand-edited script may not be; within a
+  // frame the file order is the order of the events.
+  std::stable_sort(script.events_.begin(), script.events_.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  return script;
+}
+
+void InputScript::Apply(long frame) const {
+  auto it = std::lower_bound(events_.begin(), events_.end(), frame,
+                             [](const Event& e, long f) { return e.frame < f; });
+  for (; it != events_.end() && it->frame == frame; ++it) {
+    switch (it->type) {
+      case Type::Down: Input::OnPointerDown(it->x, it->y); break;
+      case Type::Move: Input::OnPointerMove(it->x, it->y); break;
+      case Type::Up: Input::OnPointerUp(it->x, it->y); break;
+    }
+  }
+}
+
+}  // namespace engine
