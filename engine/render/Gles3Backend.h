@@ -1,0 +1,36 @@
+#pragma once
+// The OpenGL ES 3.0 backend (desktop Mesa, phones, WebGL2): instanced meshes
+// with one directional light and its shadow map, ambient light, linear fog, a
+// sky gradient, blended lines and particles, then the screens overlay at full
+// resolution. GL stays inside the .cpp; this header is all a caller sees.
+#include <memory>
+#include <string>
+
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+class Gles3Backend final : public RenderBackend {
+ public:
+  // Creates the backend on the GL context that is current (make a Window first).
+  // Returns nullptr with a message in error when shaders or buffers cannot be made.
+  static std::unique_ptr<Gles3Backend> Create(std::string* error);
+  ~Gles3Backend() override;
+
+  void Render(Scene& scene, int width, int height) override;
+  int drawCalls() const override;
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  const char* name() const override { return "gles3"; }
+
+  // Shadow map edge in texels (default 1024); takes effect on the next frame.
+  void SetShadowMapSize(int texels);
+  // Waits until the GPU has finished every command so far (benchmarks).
+  void Finish();
+
+ private:
+  Gles3Backend();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Renderers: the components that put something on screen. Each registers with
+// the scene's RenderWorld while it is active and enabled, so switching it off
+// (or its object) removes it from the picture at once.
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Renderer : public Component {
+ public:
+  Renderer() = default;
+  // A copy gets its own material instance when the original had one, so a
+  // recoloured copy never recolours the original.
+  Renderer(const Renderer& o);
+
+  // The material as set in the scene; shared by every renderer that names it.
+  std::shared_ptr<Material> sharedMaterial;
+  bool castShadows = true;
+  bool receiveShadows = true;
+
+  // This renderer's own material: copied from sharedMaterial on first call, so
+  // changing it touches this renderer only.
+  Material& material();
+  // The material that is drawn (the instance if there is one), or a white default.
+  const Material& drawnMaterial() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  const Material* instance_ = nullptr;  // sharedMaterial's target once it is our copy
+};
+
+// Draws a mesh with the object's world transform.
+class MeshRenderer : public ComponentT<MeshRenderer, Renderer> {
+ public:
+  std::shared_ptr<const Mesh> mesh;
+};
+
+}  // namespace engine

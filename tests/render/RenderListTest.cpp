@@ -1,0 +1,138 @@
+// The frame's draw list without GL: batching, the opaque / transparent split,
+// culling, shadow casters and material instances; and the render scale control.
+#include <gtest/gtest.h>
+
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/RenderScale.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+class RenderListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto s = std::make_unique<Scene>();
+    scene = s.get();
+    SceneManager::SetActiveScene(std::move(s));
+    GameObject* cam = scene->CreateGameObject("Cam");
+    cam->transform().SetPosition({0, 0, -10});
+    camera = cam->AddComponent<Camera>();
+  }
+  void TearDown() override { SceneManager::Shutdown(); }
+  MeshRenderer* Add(Vec3 p, std::shared_ptr<const Mesh> mesh, Color c = Color::White(), int queue = 2000) {
+    GameObject* go = scene->CreateGameObject("R");
+    go->transform().SetPosition(p);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->material().color = c;
+    r->material().renderQueue = queue;
+    return r;
+  }
+  RenderList Build() {
+    RenderList l;
+    l.Build(*scene, scene->Module<RenderWorld>(), *camera, 9.0f / 16.0f, 1024);
+    return l;
+  }
+  Scene* scene = nullptr;
+  Camera* camera = nullptr;
+};
+
+TEST_F(RenderListTest, SameMeshInstancesShareOneBatchWhateverTheirColours) {
+  for (int i = 0; i < 300; ++i)
+    Add({(i % 10) * 0.4f - 2, (i / 30) * 0.4f - 2, 10.0f + i % 7},
+        i % 2 ? Mesh::Box() : Mesh::Sphere(), Color(i % 3 / 2.0f, 0.5f, 1));
+  RenderList l = Build();
+  ASSERT_EQ(l.opaque.size(), 2u);
+  EXPECT_EQ(l.opaque[0].instanceCount + l.opaque[1].instanceCount, 300);
+  EXPECT_TRUE(l.transparent.empty());
+}
+
+TEST_F(RenderListTest, TransparentByQueueOrAlphaSortedFarToNear) {
+  Add({0, 0, 0}, Mesh::Box());                           // opaque
+  Add({0, 0, 5}, Mesh::Box(), Color(1, 1, 1, 0.5f));     // alpha below 1
+  Add({0, 0, 2}, Mesh::Sphere(), Color::White(), 3000);  // transparent queue, opaque colour
+  Add({0, 0, 9}, Mesh::Box(), Color(1, 1, 1, 0.5f));
+  RenderList l = Build();
+  ASSERT_EQ(l.opaque.size(), 1u);
+  // Queue 2000 (far box at 9, then box at 5: one instanced run) before queue 3000.
+  ASSERT_EQ(l.transparent.size(), 2u);
+  auto z = [&](int instance) { return l.instances[instance].model[14]; };
+  EXPECT_EQ(l.transparent[0].instanceCount, 2);
+  EXPECT_FLOAT_EQ(z(l.transparent[0].firstInstance), 9);
+  EXPECT_FLOAT_EQ(z(l.transparent[0].firstInstance + 1), 5);
+  EXPECT_FLOAT_EQ(z(l.transparent[1].firstInstance), 2);
+  EXPECT_EQ(l.transparent[1].renderQueue, 3000);
+}
+
+TEST_F(RenderListTest, OutOfViewAndInvisibleAreCulledButCastersKeepTheirShadow) {
+  GameObject* sun = scene->CreateGameObject("Sun");
+  sun->transform().SetRotation(Quat::Euler(50, 30, 0));
+  sun->AddComponent<Light>();
+  Add({0, 0, 0}, Mesh::Box());
+  Add({0, 0, -30}, Mesh::Box());                      // behind the camera, not drawn
+  MeshRenderer* noCast = Add({1, 0, 3}, Mesh::Sphere());
+  noCast->castShadows = false;
+  Add({0, 1, 0}, Mesh::Box(), Color(1, 1, 1, 0));     // fully clear: neither drawn nor casting
+  RenderList l = Build();
+  int drawn = 0, casting = 0;
+  for (auto& b : l.opaque) drawn += b.instanceCount;
+  for (auto& b : l.transparent) drawn += b.instanceCount;
+  for (auto& b : l.shadowCasters) casting += b.instanceCount;
+  EXPECT_EQ(drawn, 2);
+  EXPECT_TRUE(l.shadow.enabled);
+  EXPECT_EQ(casting, 1);
+}
+
+TEST_F(RenderListTest, MaterialInstanceIsPerRendererAndCopiedWithTheObject) {
+  auto shared = std::make_shared<Material>();
+  MeshRenderer* a = Add({0, 0, 0}, Mesh::Box());
+  MeshRenderer* b = Add({1, 0, 0}, Mesh::Box());
+  a->sharedMaterial = shared;
+  b->sharedMaterial = shared;
+  a->material().color = Color::Red();
+  EXPECT_EQ(shared->color, Color::White()) << "the shared material is untouched";
+  EXPECT_EQ(b->drawnMaterial().color, Color::White());
+  EXPECT_EQ(&a->material(), &a->material()) << "one instance, made once";
+
+  GameObject* copy = scene->Instantiate(a->gameObject());
+  auto* c = copy->GetComponent<MeshRenderer>();
+  c->material().color = Color::Blue();
+  EXPECT_EQ(a->drawnMaterial().color, Color::Red()) << "recolouring a copy leaves the original";
+}
+
+TEST(RenderScaleControllerTest, DropsUnderLoadAndProbesBackUpWithBackOff) {
+  RenderScaleController c;
+  c.targetFps = 60;
+  float scale = 1;
+  for (int i = 0; i < 400; ++i) scale = c.Update(1 / 20.0f, scale);  // far over budget
+  EXPECT_FLOAT_EQ(scale, c.minScale);
+
+  // Frames at the vsync rate: after a calm spell it steps up again.
+  for (int i = 0; i < 200; ++i) scale = c.Update(1 / 60.0f, scale);
+  EXPECT_GT(scale, c.minScale);
+  float probed = scale;
+
+  // The probe proves too slow: back down, and the next probe waits longer than the first.
+  int framesToDrop = 0;
+  while (scale >= probed && framesToDrop < 200) {
+    scale = c.Update(1 / 30.0f, scale);
+    ++framesToDrop;
+  }
+  EXPECT_LT(scale, probed);
+  int calmToProbe = 0;
+  float before = scale;
+  while (scale <= before && calmToProbe < 2000) {
+    scale = c.Update(1 / 60.0f, scale);
+    ++calmToProbe;
+  }
+  EXPECT_GT(calmToProbe, 200);
+  EXPECT_LE(scale, c.maxScale);
+}
+
+}  // namespace
