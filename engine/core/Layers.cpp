@@ -41,13 +41,15 @@ bool Layers::Load(const std::string& path, std::string* error) {
   } catch (const nlohmann::json::parse_error& e) {
     return fail(std::string("bad JSON: ") + e.what());
   }
+  if (!j.is_object()) return fail(std::string("the layer file must hold an object, not ") + j.type_name());
   LayerTable t;
   if (j.contains("names")) {
     if (!j["names"].is_object()) return fail("\"names\" must be an object of layer number to name");
     for (auto& [key, value] : j["names"].items()) {
       char* end = nullptr;
       long l = std::strtol(key.c_str(), &end, 10);
-      if (key.empty() || *end != '\0' || !InRange(static_cast<int>(l)))
+      // Range-check the long itself: cut down to int first, 4294967296 would read as layer 0.
+      if (key.empty() || *end != '\0' || l < 0 || l >= kCount)
         return fail("layer number \"" + key + "\" is not in 0..31");
       if (!value.is_string()) return fail("name of layer " + key + " must be a string");
       t.names[static_cast<size_t>(l)] = value.get<std::string>();
@@ -58,7 +60,13 @@ bool Layers::Load(const std::string& path, std::string* error) {
     for (auto& pair : j["ignore"]) {
       if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer())
         return fail("every entry of \"ignore\" must be a pair of layer numbers, got " + pair.dump());
-      int a = pair[0].get<int>(), b = pair[1].get<int>();
+      // Read wide so that a huge number cannot wrap into 0..31.
+      auto layerOf = [](const nlohmann::json& v) {
+        if (v.is_number_unsigned()) return v.get<uint64_t>() < kCount ? static_cast<int>(v.get<uint64_t>()) : -1;
+        int64_t n = v.get<int64_t>();
+        return n >= 0 && n < kCount ? static_cast<int>(n) : -1;
+      };
+      int a = layerOf(pair[0]), b = layerOf(pair[1]);
       if (!InRange(a) || !InRange(b)) return fail("layer pair " + pair.dump() + " is outside 0..31");
       t.collides[static_cast<size_t>(a)] &= ~(1u << b);
       t.collides[static_cast<size_t>(b)] &= ~(1u << a);

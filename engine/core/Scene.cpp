@@ -206,6 +206,9 @@ void Scene::Awaken() {
 }
 
 GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, CloneMap& map) {
+  // Take the children before the copy is made: when the copy goes under the
+  // source itself it joins that list, and would be copied again without end.
+  const std::vector<Transform*> sourceChildren = src.transform_->children_;
   GameObject* go = CreateGameObject(src.name, parent);
   go->tag = src.tag;
   go->layer_ = src.layer_;
@@ -224,7 +227,7 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, CloneMap&
     Component* copy = go->AddComponent(c->Clone());
     map.Add(c, copy);
   }
-  for (Transform* child : st.children_)
+  for (Transform* child : sourceChildren)
     if (!child->gameObject().IsDestroyed()) CloneTree(child->gameObject(), &t, map);
   return go;
 }
@@ -492,18 +495,33 @@ bool SceneManager::LoadSceneNow(int buildIndex) {
     std::fprintf(stderr, "error: there is no scene %d in the build (%d scenes)\n", buildIndex, sceneCount_);
     return false;
   }
+  // Destroying the scene whose steps are on the stack would pull it out from under them.
+  if (switching_ > 0) {
+    chained_ = buildIndex;
+    return true;
+  }
+  if (inFrame_) {
+    pending_ = buildIndex;
+    return true;
+  }
   std::unique_ptr<Scene> next = loader_(buildIndex);
   if (!next) return false;
-  active_.reset();
-  active_ = std::move(next);
-  active_->Awaken();
+  SetActiveScene(std::move(next));
   return true;
 }
 
 void SceneManager::SetActiveScene(std::unique_ptr<Scene> scene) {
+  ++switching_;
   active_.reset();
   active_ = std::move(scene);
   if (active_) active_->Awaken();
+  --switching_;
+  // A scene that asked for another while it woke (a loader scene) gets it now.
+  if (switching_ == 0 && chained_ >= 0) {
+    int next = chained_;
+    chained_ = -1;
+    LoadSceneNow(next);
+  }
 }
 
 void SceneManager::ApplyPendingLoad() {
@@ -514,7 +532,11 @@ void SceneManager::ApplyPendingLoad() {
 }
 
 void SceneManager::Shutdown() {
+  // Loads asked for by the dying scene are dropped with it.
+  ++switching_;
   active_.reset();
+  --switching_;
+  chained_ = -1;
   loader_ = nullptr;
   sceneCount_ = 0;
   pending_ = -1;
@@ -531,7 +553,9 @@ void FrameLoop::Reset() {
 }
 
 int FrameLoop::Frame(float dt) {
-  dt = std::clamp(dt, 0.0f, Time::maximumDeltaTime);
+  // A NaN would pass the clamp and poison the clock for good.
+  if (!(dt > 0.0f)) dt = 0.0f;
+  dt = std::min(dt, Time::maximumDeltaTime);
   ++Time::frameCount;
   Time::time += dt;
   Scene* s = SceneManager::GetActiveScene();
@@ -539,6 +563,7 @@ int FrameLoop::Frame(float dt) {
   accumulator_ += dt;
   const double fixed = Time::fixedDeltaTime;
   if (s) {
+    SceneManager::inFrame_ = true;
     Time::inFixedStep = true;
     Time::deltaTime = Time::fixedDeltaTime;
     while (accumulator_ + kTimeEpsilon >= fixed) {
@@ -552,6 +577,7 @@ int FrameLoop::Frame(float dt) {
     s->RunStartAndUpdate(dt);
     s->RunLateUpdate(dt);
     s->EndFrame();
+    SceneManager::inFrame_ = false;
   } else {
     accumulator_ = 0.0;
     Time::deltaTime = dt;

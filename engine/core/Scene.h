@@ -164,6 +164,8 @@ class SceneManager {
   // Asks for a scene to replace the current one at the end of this frame.
   static void LoadScene(int buildIndex);
   // Replaces the current scene now (start-up, tests). Returns false if the loader failed.
+  // Called from inside a frame, it acts as LoadScene (the running scene cannot go
+  // mid-step); from a scene's Awake or OnDestroy, it runs once the switch is done.
   static bool LoadSceneNow(int buildIndex);
   // Makes a ready-built scene the current one (tests), awakening it.
   static void SetActiveScene(std::unique_ptr<Scene> scene);
@@ -181,6 +183,12 @@ class SceneManager {
   static inline int sceneCount_ = 0;
   static inline int pending_ = -1;
   static inline std::unique_ptr<Scene> active_;
+  // While a frame runs on the scene, or a scene is being woken or torn down,
+  // the current scene cannot be replaced in place; a load asked for "now" waits.
+  static inline bool inFrame_ = false;
+  static inline int switching_ = 0;
+  static inline int chained_ = -1;  // a load asked for "now" while a scene was switching
+  friend class FrameLoop;
 };
 
 // The frame loop: one call per frame, in the order physics steps, start and

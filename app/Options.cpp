@@ -1,0 +1,116 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace deflect {
+namespace {
+
+// Whole numbers and decimals are read here rather than by CLI11 so that every
+// bad value gets a message that names the flag and says what it must be.
+template <class T>
+bool ParseWhole(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseDecimal(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+ParseResult Usage(std::string message) {
+  ParseResult r;
+  r.exitCode = kExitUsage;
+  r.message = std::move(message) + "\nRun 'deflect --help' for the flags.";
+  return r;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(int argc, const char* const* argv) {
+  AppOptions o;
+  std::string frames, dt, seed, size;
+  CLI::App app{"Deflect: turn the shield ring so that every bullet meets a shield of its own colour.", "deflect"};
+  app.add_flag("--headless", o.headless, "Run without a window, with a fixed frame time (needs --frames)");
+  app.add_option("--frames", frames, "Number of frames to run, then exit (0 or more)")->type_name("N");
+  app.add_option("--dt", dt, "Fixed frame time in seconds, above 0 and at most 1 (default 1/60)")->type_name("SECONDS");
+  app.add_option("--seed", seed, "Seed of the random source, so that runs repeat (default 1)")->type_name("K");
+  app.add_option("--data-dir", o.dataDir, "Folder for saved progress (default: the user's data folder)")->type_name("DIR");
+  app.add_option("--input", o.inputScript, "JSON file of pointer events to replay, by frame")->type_name("FILE");
+  app.add_option("--size", size, "Window or screen size as WIDTHxHEIGHT pixels (default 1080x1920)")->type_name("WxH");
+  app.add_option("--screenshot", o.screenshot, "Save the last frame as this PNG file (needs --frames)")->type_name("FILE.png");
+  app.add_option("--assets", o.assetsDir, "Folder holding build.json (default: found next to the program)")->type_name("DIR");
+  auto* check = app.add_option("--check-scenes", "Check every scene and template file of a folder (default: the "
+                                                 "assets folder) and exit: 0 when all load, 1 otherwise");
+  check->expected(0, 1)->type_name("[DIR]");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    ParseResult r;
+    r.exitCode = kExitOk;
+    r.message = app.help();
+    return r;
+  } catch (const CLI::ParseError& e) {
+    return Usage(std::string("deflect: ") + e.what());
+  }
+
+  if (check->count() > 0) o.checkScenes = check->results().empty() ? std::string() : check->results().front();
+  if (app.count("--frames")) {
+    long n = 0;
+    if (!ParseWhole(frames, n) || n < 0)
+      return Usage("deflect: --frames must be a whole number of 0 or more, got '" + frames + "'");
+    o.frames = n;
+  }
+  if (app.count("--dt")) {
+    double v = 0;
+    if (!ParseDecimal(dt, v) || !(v > 0.0 && v <= 1.0))
+      return Usage("deflect: --dt must be a number of seconds above 0 and at most 1, got '" + dt + "'");
+    o.dt = v;
+  }
+  if (app.count("--seed") && !ParseWhole(seed, o.seed))
+    return Usage("deflect: --seed must be a whole number of 0 or more, got '" + seed + "'");
+  if (app.count("--size")) {
+    auto x = size.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !ParseWhole(size.substr(0, x), w) || !ParseWhole(size.substr(x + 1), h) || w < 1 ||
+        h < 1 || w > 16384 || h > 16384)
+      return Usage("deflect: --size must be WIDTHxHEIGHT with each side 1 to 16384 pixels, got '" + size + "'");
+    o.width = w;
+    o.height = h;
+  }
+  if (app.count("--data-dir") && o.dataDir.empty()) return Usage("deflect: --data-dir needs a folder");
+  if (app.count("--assets") && o.assetsDir.empty()) return Usage("deflect: --assets needs a folder");
+  if (app.count("--input") && o.inputScript.empty()) return Usage("deflect: --input needs a file");
+
+  if (!o.checkScenes) {
+    if (o.headless && !o.frames) return Usage("deflect: --headless needs --frames N, since there is no window to close");
+    if (!o.screenshot.empty()) {
+      if (!o.frames) return Usage("deflect: --screenshot needs --frames N, to know which frame to save");
+      if (o.headless) return Usage("deflect: --screenshot draws the frame, so it cannot go with --headless");
+      auto dot = o.screenshot.rfind('.');
+      std::string ext = dot == std::string::npos ? "" : o.screenshot.substr(dot);
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (ext != ".png") return Usage("deflect: --screenshot must name a .png file, got '" + o.screenshot + "'");
+    }
+  }
+  ParseResult r;
+  r.options = std::move(o);
+  r.options.programPath = argc > 0 && argv[0] ? argv[0] : "";
+  return r;
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"deflect"};
+  for (auto& a : args) argv.push_back(a.c_str());
+  return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+}  // namespace deflect

@@ -1,0 +1,47 @@
+#pragma once
+// The command line of deflect, parsed into plain settings. Parsing never
+// prints or exits, so tests can feed it argument lists directly.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace deflect {
+
+// Exit codes of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // the run itself failed (a scene did not load)
+inline constexpr int kExitUsage = 2;    // the command line was wrong
+
+struct AppOptions {
+  bool headless = false;             // no window: fixed frame time, nothing drawn
+  std::optional<long> frames;        // stop after this many frames; else run until closed
+  std::optional<double> dt;          // fixed frame time in seconds; windowed runs use real time without it
+  uint64_t seed = 1;                 // seed of engine::Random, so runs repeat
+  std::string dataDir;               // where preferences live; empty: the user's data directory
+  std::string inputScript;           // pointer events to replay, frame by frame
+  int width = 1080;                  // window or screen size in pixels
+  int height = 1920;
+  std::string screenshot;            // PNG written after the last frame
+  std::optional<std::string> checkScenes;  // check the scenes of this folder (empty: the assets folder) and exit
+  std::string assetsDir;             // folder with build.json; empty: found next to the program
+  std::string programPath;           // argv[0], a fallback for finding the assets folder
+
+  // The frame time of a run with a fixed step (default 1/60 s).
+  double fixedDt() const { return dt.value_or(1.0 / 60.0); }
+};
+
+// What parsing produced: the options to run with, or an exit code and the
+// text to print (help on stdout for code 0, the error on stderr otherwise).
+struct ParseResult {
+  AppOptions options;
+  std::optional<int> exitCode;  // set when the program should stop at once
+  std::string message;
+};
+
+// Parses argv (argv[0] is the program name).
+ParseResult ParseOptions(int argc, const char* const* argv);
+// The same, for a list of arguments without the program name (tests).
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+}  // namespace deflect

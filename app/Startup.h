@@ -1,0 +1,39 @@
+#pragma once
+// What every kind of run does before its first frame, and the pieces the
+// runners share.
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Options.h"
+#include "engine/input/InputScript.h"
+
+namespace deflect {
+
+// The state a run starts from.
+struct Startup {
+  std::optional<engine::InputScript> script;  // pointer events to replay, if --input was given
+  std::string buildFile;                      // the build list in use, or empty when there is none
+};
+
+// The folder with build.json: --assets, else beside the program, else the
+// source tree's (built in at configure time). Empty when there is none.
+std::string FindAssetsDir(const AppOptions& options);
+// Registers every engine type that scene files can name.
+void RegisterTypes();
+// Seeds the random source, points the preferences at the data folder, reads
+// the input script, installs the build list and loads scene 0. On failure
+// prints why to err and returns the exit code to stop with.
+std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
+// Feeds this frame's scripted pointer events (frame 0 is the first of the run).
+void FeedInput(const Startup& startup, long frame);
+
+// Runs the frames without a window; returns the exit code.
+int RunHeadless(const AppOptions& options, const Startup& startup, std::ostream& out, std::ostream& err);
+// Opens the window and runs until it is closed or the frames are done; returns the exit code.
+int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream& out, std::ostream& err);
+// Parses nothing: runs the program as the options say (check scenes, headless or windowed).
+int Run(const AppOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace deflect

@@ -1,0 +1,70 @@
+#include <chrono>
+#include <ostream>
+
+#include "app/Startup.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/render/Gles3Backend.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/Window.h"
+
+namespace deflect {
+
+int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream& out, std::ostream& err) {
+  std::string error;
+  // A screenshot run needs the pixels, not a window on the desktop.
+  const bool hidden = !options.screenshot.empty();
+  auto window = engine::Window::Create(options.width, options.height, "Deflect", hidden, &error);
+  if (!window) {
+    err << "deflect: cannot open the window: " << error << "\n"
+        << "Use --headless --frames N to run without one.\n";
+    return kExitFailure;
+  }
+  auto backend = engine::Gles3Backend::Create(&error);
+  if (!backend) {
+    err << "deflect: cannot start drawing: " << error << "\n";
+    return kExitFailure;
+  }
+  int width = 0, height = 0;
+  window->drawableSize(width, height);
+  engine::Input::SetScreenSize(width, height);
+
+  engine::WindowCallbacks callbacks;
+  callbacks.onPointerDown = [](float x, float y) { engine::Input::OnPointerDown(x, y); };
+  callbacks.onPointerMove = [](float x, float y) { engine::Input::OnPointerMove(x, y); };
+  callbacks.onPointerUp = [](float x, float y) { engine::Input::OnPointerUp(x, y); };
+  callbacks.onResize = [&](int w, int h) {
+    width = w;
+    height = h;
+    engine::Input::SetScreenSize(w, h);
+  };
+
+  // Drawn while there is no scene, so the window shows the clear colour, not garbage.
+  engine::Scene empty("Empty");
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  engine::FrameLoop::Reset();
+  for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    // The script's events are fed after the window's, so a replay wins a tie.
+    engine::Input::BeginFrame();
+    if (!window->PollEvents(callbacks)) break;
+    if (startup.script) startup.script->Apply(frame);
+    Clock::time_point now = Clock::now();
+    double real = std::chrono::duration<double>(now - last).count();
+    last = now;
+    engine::FrameLoop::Frame(static_cast<float>(options.dt ? *options.dt : real));
+    engine::Scene* scene = engine::SceneManager::GetActiveScene();
+    backend->Render(scene ? *scene : empty, width, height);
+    if (!options.screenshot.empty() && options.frames && frame + 1 == *options.frames) {
+      if (!engine::SaveScreenshot(options.screenshot, *backend, &error)) {
+        err << "deflect: --screenshot: " << error << "\n";
+        return kExitFailure;
+      }
+      out << "deflect: saved " << options.screenshot << " (" << width << "x" << height << ")\n";
+    }
+    window->SwapBuffers();
+  }
+  return kExitOk;
+}
+
+}  // namespace deflect

@@ -1,0 +1,21 @@
+#pragma once
+// The directory that holds the player's files: the preferences, the
+// analytics record. One per user, outside the game's install.
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+// The data directory: the one set with SetDataDir, else $XDG_DATA_HOME/deflect,
+// else $HOME/.local/share/deflect, else ./deflect-data. It may not exist yet.
+std::filesystem::path DataDir();
+// Uses dir as the data directory (the --data-dir flag, tests); empty restores the default.
+void SetDataDir(const std::filesystem::path& dir);
+// Replaces path by a file holding contents, creating missing directories. The
+// bytes go to a temporary file in the same directory, flushed to disk and then
+// renamed over path, so a crash at any moment leaves the old file or the new
+// one, never a part of either. On failure returns false with a message that
+// names the file and the reason, and path is untouched.
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents, std::string* error);
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// The debug log: short lines for developers, on stderr by default. Tests and
+// tools install a sink to capture the lines instead.
+#include <functional>
+#include <string_view>
+
+namespace engine {
+
+class Log {
+ public:
+  enum class Level { Info, Warning, Error };
+  // Receives every line; the text has no trailing newline.
+  using Sink = std::function<void(Level, std::string_view)>;
+
+  // An informational line ("Level 3 Start").
+  static void Info(std::string_view message);
+  // Something went wrong but the program carries on (a broken save file).
+  static void Warning(std::string_view message);
+  // Something failed that the caller reports as a failure.
+  static void Error(std::string_view message);
+  // Sends lines to sink instead of stderr; an empty sink restores stderr.
+  // Returns the sink that was installed before, so a test can put it back.
+  static Sink SetSink(Sink sink);
+  // The text a line has on stderr, with its level as prefix ("warning: ...").
+  static std::string_view Prefix(Level level);
+};
+
+}  // namespace engine

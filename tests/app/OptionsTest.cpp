@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+
+namespace deflect {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(Options, DefaultsRepeatAndFitAPhone) {
+  ParseResult r = ParseOptions(Args{});
+  ASSERT_FALSE(r.exitCode) << r.message;
+  const AppOptions& o = r.options;
+  EXPECT_FALSE(o.headless);
+  EXPECT_FALSE(o.frames);
+  EXPECT_DOUBLE_EQ(o.fixedDt(), 1.0 / 60.0);
+  EXPECT_EQ(o.seed, 1u);
+  EXPECT_EQ(o.width, 1080);
+  EXPECT_EQ(o.height, 1920);
+  EXPECT_FALSE(o.checkScenes);
+}
+
+TEST(Options, EveryFlagIsRead) {
+  ParseResult r = ParseOptions(Args{"--headless", "--frames", "120", "--dt", "0.02", "--seed", "18446744073709551615",
+                                    "--data-dir", "save here", "--input", "taps.json", "--size", "720x1280", "--assets",
+                                    "art"});
+  ASSERT_FALSE(r.exitCode) << r.message;
+  const AppOptions& o = r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 120);
+  EXPECT_DOUBLE_EQ(o.fixedDt(), 0.02);
+  EXPECT_EQ(o.seed, 18446744073709551615ull);
+  EXPECT_EQ(o.dataDir, "save here");
+  EXPECT_EQ(o.inputScript, "taps.json");
+  EXPECT_EQ(o.width, 720);
+  EXPECT_EQ(o.height, 1280);
+  EXPECT_EQ(o.assetsDir, "art");
+
+  EXPECT_EQ(ParseOptions(Args{"--headless", "--frames=0", "--dt=1"}).options.frames, 0);
+  EXPECT_EQ(ParseOptions(Args{"--check-scenes"}).options.checkScenes, std::string());
+  EXPECT_EQ(ParseOptions(Args{"--check-scenes", "levels"}).options.checkScenes, std::string("levels"));
+  ParseResult shot = ParseOptions(Args{"--frames", "30", "--screenshot", "Start.PNG"});
+  ASSERT_FALSE(shot.exitCode) << shot.message;
+  EXPECT_EQ(shot.options.screenshot, "Start.PNG");
+}
+
+TEST(Options, BadValuesStopWithAMessageNamingTheFlag) {
+  struct Case {
+    Args args;
+    const char* mentions;
+  };
+  const Case table[] = {
+      {{"--headless", "--frames", "-5"}, "--frames"},
+      {{"--headless", "--frames", "ten"}, "--frames"},
+      {{"--headless", "--frames", "3.5"}, "--frames"},
+      {{"--headless", "--frames", "99999999999999999999"}, "--frames"},
+      {{"--headless", "--frames", "1", "--dt", "0"}, "--dt"},
+      {{"--headless", "--frames", "1", "--dt", "-0.1"}, "--dt"},
+      {{"--headless", "--frames", "1", "--dt", "1.01"}, "--dt"},
+      {{"--headless", "--frames", "1", "--dt", "nan"}, "--dt"},
+      {{"--headless", "--frames", "1", "--dt", "fast"}, "--dt"},
+      {{"--headless", "--frames", "1", "--seed", "-1"}, "--seed"},
+      {{"--headless", "--frames", "1", "--seed", "0x10"}, "--seed"},
+      {{"--size", "1080"}, "--size"},
+      {{"--size", "0x100"}, "--size"},
+      {{"--size", "100x-1"}, "--size"},
+      {{"--size", "axb"}, "--size"},
+      {{"--headless"}, "--frames"},
+      {{"--screenshot", "out.png"}, "--frames"},
+      {{"--frames", "2", "--screenshot", "out.jpg"}, ".png"},
+      {{"--headless", "--frames", "2", "--screenshot", "out.png"}, "--headless"},
+      {{"--data-dir", ""}, "--data-dir"},
+      {{"--frames"}, "--frames"},
+      {{"--unknown"}, "--unknown"},
+      {{"stray"}, "stray"},
+  };
+  for (const Case& c : table) {
+    std::string line;
+    for (auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    ParseResult r = ParseOptions(c.args);
+    ASSERT_TRUE(r.exitCode);
+    EXPECT_EQ(*r.exitCode, kExitUsage);
+    EXPECT_NE(r.message.find(c.mentions), std::string::npos) << r.message;
+  }
+}
+
+TEST(Options, HelpListsTheFlagsAndSucceeds) {
+  ParseResult r = ParseOptions(Args{"--help"});
+  ASSERT_TRUE(r.exitCode);
+  EXPECT_EQ(*r.exitCode, kExitOk);
+  for (const char* flag : {"--headless", "--frames", "--dt", "--seed", "--data-dir", "--input", "--size", "--screenshot",
+                           "--check-scenes", "--assets"})
+    EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
+}
+
+}  // namespace
+}  // namespace deflect

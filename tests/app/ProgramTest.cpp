@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the built program with args and collects its exit code and output.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmp_ = fs::temp_directory_path() / ("deflect_app_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(tmp_);
+    fs::create_directories(tmp_);
+  }
+  void TearDown() override { fs::remove_all(tmp_); }
+
+  Result Run(const std::vector<std::string>& args) {
+    std::string cmd = Quote(DEFLECT_BINARY);
+    for (auto& a : args) cmd += " " + Quote(a);
+    // A private data folder, so that no run touches the user's saved progress.
+    cmd = "XDG_DATA_HOME=" + Quote((tmp_ / "xdg").string()) + " SDL_VIDEODRIVER=offscreen " + cmd;
+    // Under the sanitizers, the system's GL and SDL libraries' own leaks are
+    // not ours; full stacks let the suppressions find them.
+    cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\" LSAN_OPTIONS=\"$LSAN_OPTIONS:suppressions=" +
+          std::string(DEFLECT_LSAN_SUPPRESSIONS) + ":print_suppressions=0:fast_unwind_on_malloc=0\" " + cmd;
+    cmd += " >" + Quote((tmp_ / "out").string()) + " 2>" + Quote((tmp_ / "err").string()) + " </dev/null";
+    int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = Slurp(tmp_ / "out");
+    r.err = Slurp(tmp_ / "err");
+    return r;
+  }
+  static std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+  }
+  static std::string Fixture(const char* name) { return std::string(DEFLECT_APP_FIXTURES) + "/" + name; }
+
+  fs::path tmp_;
+};
+
+TEST_F(ProgramTest, HeadlessRunsTheFramesWithAFixedFrameTime) {
+  Result r = Run({"--headless", "--frames", "120", "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start'"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  r = Run({"--headless", "--frames", "50", "--dt", "0.1", "--seed", "99", "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("50 frames, 5 s of game time, 250 physics steps"), std::string::npos) << r.out;
+
+  r = Run({"--headless", "--frames", "0", "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("0 frames"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  };
+  const Case table[] = {
+      {{"--headless", "--frames", "-1"}, "--frames"},
+      {{"--headless", "--frames", "x"}, "--frames"},
+      {{"--headless", "--frames", "5", "--dt", "0"}, "--dt"},
+      {{"--headless", "--frames", "5", "--dt", "2"}, "--dt"},
+      {{"--headless", "--frames", "5", "--nonsense"}, "--nonsense"},
+      {{"--headless", "--frames", "5", "--assets", "/nonexistent/assets"}, "--assets"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.args.back());
+    Result r = Run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  Result help = Run({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AnInputScriptIsReadAndABrokenOneIsRefused) {
+  fs::path good = tmp_ / "taps.json";
+  std::ofstream(good) << R"([{"frame": 1, "type": "down", "x": 540, "y": 960}, {"frame": 3, "type": "up", "x": 540, "y": 960}])";
+  Result r = Run({"--headless", "--frames", "5", "--input", good.string(), "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+
+  fs::path bad = tmp_ / "bad.json";
+  std::ofstream(bad) << R"([{"frame": -2, "type": "down", "x": 1, "y": 1}])";
+  r = Run({"--headless", "--frames", "5", "--input", bad.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("--input"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(bad.string()), std::string::npos) << r.err;
+  r = Run({"--headless", "--frames", "5", "--input", (tmp_ / "missing.json").string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("missing.json"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, ABrokenSceneStopsTheRunAndTheCheckNamesIt) {
+  Result r = Run({"--headless", "--frames", "5", "--assets", Fixture("broken")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("Broken.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("NoSuchBehaviour"), std::string::npos) << r.err;
+
+  r = Run({"--check-scenes", Fixture("broken")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE((r.out + r.err).find("NoSuchBehaviour"), std::string::npos) << r.out << r.err;
+  r = Run({"--check-scenes", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  r = Run({"--check-scenes", "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+TEST_F(ProgramTest, TheDataDirFlagIsWhereProgressWouldGo) {
+  // The headless loop with no game writes nothing; the flag must still be taken
+  // without creating anything until something is saved.
+  fs::path data = tmp_ / "data";
+  Result r = Run({"--headless", "--frames", "3", "--data-dir", data.string(), "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(data));
+  EXPECT_FALSE(fs::exists(tmp_ / "xdg"));
+}
+
+TEST_F(ProgramTest, AWindowedRunDrawsAndSavesAScreenshot) {
+  fs::path png = tmp_ / "shot.png";
+  Result r = Run({"--frames", "3", "--size", "90x160", "--screenshot", png.string(), "--assets", Fixture("good")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_TRUE(fs::exists(png));
+  std::string bytes = Slurp(png);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SceneFixture.h"
+
+namespace engine {
+namespace {
+
+using ObjectTest = test::SceneTest;
+
+// Records its lifecycle calls as "name:Call".
+std::vector<std::string> events;
+
+struct Lifecycle : BehaviourT<Lifecycle> {
+  std::string label = "L";
+  void Awake() override { events.push_back(label + ":Awake"); }
+  void OnEnable() override { events.push_back(label + ":OnEnable"); }
+  void OnDisable() override { events.push_back(label + ":OnDisable"); }
+  void OnDestroy() override { events.push_back(label + ":OnDestroy"); }
+  void Start() override { events.push_back(label + ":Start"); }
+};
+
+// Holds references the way game behaviours do: into its own tree and outside it.
+struct Linker : BehaviourT<Linker> {
+  Handle<GameObject> target;
+  Handle<Linker> peer;
+  Handle<Transform> outside;
+  int value = 0;
+  void RemapReferences(const CloneMap& map) override {
+    map.Remap(target);
+    map.Remap(peer);
+    map.Remap(outside);
+  }
+};
+
+struct Marker : ComponentT<Marker> {};
+
+TEST_F(ObjectTest, HandlesTestFalseFromTheMomentOfDestroy) {
+  GameObject* go = scene().CreateGameObject("Box");
+  auto* comp = go->AddComponent<Marker>();
+  GameObject* child = scene().CreateGameObject("Lid", &go->transform());
+  Handle<GameObject> hGo(go), hChild(child);
+  Handle<Marker> hComp(comp);
+  Handle<Transform> hTransform(&go->transform());
+  ASSERT_TRUE(hGo && hComp && hChild && hTransform);
+
+  scene().Destroy(go);
+  EXPECT_FALSE(hGo);
+  EXPECT_FALSE(hComp);
+  EXPECT_FALSE(hChild);
+  EXPECT_FALSE(hTransform);
+  EXPECT_TRUE(hGo.WasSet());
+  EXPECT_EQ(hGo.Get(), nullptr);
+  // Gone for lookups at once, though the memory stays to the end of the frame.
+  EXPECT_EQ(scene().FindByPath("Box"), nullptr);
+  EXPECT_EQ(scene().FindObjectOfType<Marker>(), nullptr);
+  EXPECT_EQ(scene().objectCount(), 2u);
+  Frames(1);
+  EXPECT_EQ(scene().objectCount(), 0u);
+  EXPECT_TRUE(scene().roots().empty());
+
+  // A new object in a reused slot is never mistaken for the old one.
+  for (int i = 0; i < 8; ++i) scene().CreateGameObject("New");
+  EXPECT_FALSE(hGo);
+  EXPECT_FALSE(hChild);
+}
+
+TEST_F(ObjectTest, DestroyingAComponentLeavesItsObject) {
+  GameObject* go = scene().CreateGameObject("Box");
+  auto* m = go->AddComponent<Marker>();
+  auto* l = go->AddComponent<Lifecycle>();
+  Handle<Marker> hm(m);
+  scene().Destroy(m);
+  EXPECT_FALSE(hm);
+  EXPECT_EQ(go->GetComponent<Marker>(), nullptr);
+  EXPECT_EQ(go->GetComponent<Lifecycle>(), l);
+  // The transform is part of the object and stays.
+  scene().Destroy(&go->transform());
+  Frames(1);
+  EXPECT_EQ(go->components().size(), 2u);
+  EXPECT_EQ(&go->transform(), go->GetComponent<Transform>());
+}
+
+TEST_F(ObjectTest, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
+  GameObject* outsider = scene().CreateGameObject("Outsider");
+  GameObject* root = scene().CreateGameObject("Turret");
+  root->tag = "Enemy";
+  root->SetLayer(11);
+  GameObject* barrel = scene().CreateGameObject("Barrel", &root->transform());
+  barrel->transform().SetLocalPosition({0, 1, 2});
+  GameObject* hidden = scene().CreateGameObject("Spare", &root->transform());
+  hidden->SetActive(false);
+  auto* rootLink = root->AddComponent<Linker>();
+  auto* barrelLink = barrel->AddComponent<Linker>();
+  rootLink->target = barrel;
+  rootLink->peer = barrelLink;
+  rootLink->outside = &outsider->transform();
+  rootLink->value = 7;
+  barrelLink->peer = rootLink;
+  barrelLink->SetEnabled(false);
+
+  GameObject* copy = scene().Instantiate(*root, {10, 0, 0}, Quat::Euler(0, 90, 0));
+  ASSERT_NE(copy, root);
+  EXPECT_EQ(copy->name, "Turret");
+  EXPECT_EQ(copy->tag, "Enemy");
+  EXPECT_EQ(copy->layer(), 11);
+  ASSERT_EQ(copy->transform().childCount(), 2);
+  GameObject& copyBarrel = copy->transform().GetChild(0)->gameObject();
+  GameObject& copySpare = copy->transform().GetChild(1)->gameObject();
+  EXPECT_FALSE(copySpare.activeSelf());
+  // The world pose is the one asked for; children keep their local pose.
+  EXPECT_NEAR(copy->transform().position().x, 10.0f, 1e-5f);
+  EXPECT_NEAR(copyBarrel.transform().position().x, 12.0f, 1e-4f);
+  EXPECT_NEAR(copyBarrel.transform().position().y, 1.0f, 1e-4f);
+
+  auto* copyLink = copy->GetComponent<Linker>();
+  auto* copyBarrelLink = copyBarrel.GetComponent<Linker>();
+  ASSERT_TRUE(copyLink && copyBarrelLink);
+  EXPECT_NE(copyLink, rootLink);
+  EXPECT_EQ(copyLink->value, 7);
+  EXPECT_EQ(copyLink->target.Get(), &copyBarrel);
+  EXPECT_EQ(copyLink->peer.Get(), copyBarrelLink);
+  EXPECT_EQ(copyBarrelLink->peer.Get(), copyLink);
+  EXPECT_EQ(copyLink->outside.Get(), &outsider->transform()) << "references out of the tree stay";
+  EXPECT_FALSE(copyBarrelLink->enabled());
+  // The original is untouched.
+  EXPECT_EQ(rootLink->target.Get(), barrel);
+  EXPECT_EQ(barrelLink->peer.Get(), rootLink);
+}
+
+TEST_F(ObjectTest, InstantiateWakesTheCopyOnceItIsWhole) {
+  GameObject* tmpl = scene().CreateGameObject("Template");
+  tmpl->AddComponent<Lifecycle>()->label = "T";
+  scene().CreateGameObject("Child", &tmpl->transform())->AddComponent<Lifecycle>()->label = "C";
+  events.clear();
+  scene().Instantiate(*tmpl);
+  EXPECT_EQ(events, (std::vector<std::string>{"T:Awake", "T:OnEnable", "C:Awake", "C:OnEnable"}));
+  // A copy of an inactive template stays asleep.
+  tmpl->SetActive(false);
+  events.clear();
+  GameObject* sleeping = scene().Instantiate(*tmpl);
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(sleeping->activeInHierarchy());
+}
+
+TEST_F(ObjectTest, InstantiateUnderTheOriginalCopiesTheTreeOnce) {
+  GameObject* root = scene().CreateGameObject("Root");
+  scene().CreateGameObject("Leaf", &root->transform());
+  GameObject* copy = scene().Instantiate(*root, &root->transform());
+  EXPECT_EQ(copy->transform().parent(), &root->transform());
+  EXPECT_EQ(root->transform().childCount(), 2);
+  EXPECT_EQ(copy->transform().childCount(), 1);
+  EXPECT_EQ(copy->transform().GetChild(0)->gameObject().name, "Leaf");
+}
+
+TEST_F(ObjectTest, FindingSkipsInactiveObjectsExceptByPath) {
+  GameObject* a = scene().CreateGameObject("A");
+  a->AddComponent<Marker>();
+  a->tag = "Wall";
+  GameObject* b = scene().CreateGameObject("B");
+  b->AddComponent<Marker>();
+  b->tag = "Wall";
+  GameObject* inner = scene().CreateGameObject("Inner", &b->transform());
+  inner->AddComponent<Marker>();
+  inner->tag = "Wall";
+  EXPECT_EQ(scene().FindObjectsOfType<Marker>().size(), 3u);
+
+  b->SetActive(false);
+  auto found = scene().FindObjectsOfType<Marker>();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(&found[0]->gameObject(), a);
+  EXPECT_EQ(scene().FindGameObjectsWithTag("Wall"), std::vector<GameObject*>{a});
+  a->SetActive(false);
+  EXPECT_EQ(scene().FindWithTag("Wall"), nullptr);
+  EXPECT_EQ(scene().FindObjectOfType<Marker>(), nullptr);
+  EXPECT_EQ(scene().FindByPath("B/Inner"), inner);
+  EXPECT_EQ(scene().FindByPath("B/Missing"), nullptr);
+  EXPECT_EQ(scene().FindByPath("Inner"), nullptr);
+  b->SetActive(true);
+  EXPECT_EQ(scene().FindGameObjectsWithTag("Wall"), (std::vector<GameObject*>{b, inner}));
+}
+
+TEST_F(ObjectTest, SetActiveWakesAndSendsEnableAndDisable) {
+  GameObject* parent = scene().CreateGameObject("Parent");
+  parent->SetActive(false);
+  GameObject* child = scene().CreateGameObject("Child", &parent->transform());
+  events.clear();
+  child->AddComponent<Lifecycle>()->label = "C";
+  EXPECT_TRUE(events.empty()) << "nothing wakes under an inactive parent";
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+
+  parent->SetActive(true);
+  EXPECT_EQ(events, (std::vector<std::string>{"C:Awake", "C:OnEnable"}));
+  events.clear();
+  parent->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_EQ(events, (std::vector<std::string>{"C:OnDisable", "C:OnEnable"})) << "Awake runs only once";
+
+  events.clear();
+  auto* l = child->GetComponent<Lifecycle>();
+  l->SetEnabled(false);
+  child->SetActive(false);  // already off: no second OnDisable
+  child->SetActive(true);
+  EXPECT_EQ(events, (std::vector<std::string>{"C:OnDisable"}));
+
+  events.clear();
+  l->SetEnabled(true);
+  scene().Destroy(child);
+  EXPECT_EQ(events, (std::vector<std::string>{"C:OnEnable", "C:OnDisable"}));
+  Frames(1);
+  EXPECT_EQ(events.back(), "C:OnDestroy");
+}
+
+TEST_F(ObjectTest, StartRunsOnceWhenFirstActiveAndEnabled) {
+  GameObject* go = scene().CreateGameObject("Go");
+  auto* l = go->AddComponent<Lifecycle>();
+  l->SetEnabled(false);
+  events.clear();
+  Frames(2);
+  EXPECT_TRUE(events.empty());
+  l->SetEnabled(true);
+  Frames(3);
+  EXPECT_EQ(events, (std::vector<std::string>{"L:OnEnable", "L:Start"}));
+}
+
+TEST_F(ObjectTest, SceneTeardownDisablesAndDestroysEverything) {
+  GameObject* go = scene().CreateGameObject("Go");
+  go->AddComponent<Lifecycle>();
+  Handle<GameObject> h(go);
+  events.clear();
+  SceneManager::Shutdown();
+  EXPECT_EQ(events, (std::vector<std::string>{"L:OnDisable", "L:OnDestroy"}));
+  EXPECT_FALSE(h);
+}
+
+TEST_F(ObjectTest, LayerOutsideTheRangeIsRefused) {
+  GameObject* go = scene().CreateGameObject("Go");
+  go->SetLayer(12);
+  go->SetLayer(32);
+  go->SetLayer(-1);
+  EXPECT_EQ(go->layer(), 12);
+}
+
+}  // namespace
+}  // namespace engine

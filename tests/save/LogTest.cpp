@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/save/Log.h"
+
+namespace engine {
+namespace {
+
+TEST(Log, ASinkReceivesEveryLineWithItsLevel) {
+  std::vector<std::pair<Log::Level, std::string>> lines;
+  Log::Sink before = Log::SetSink([&](Log::Level l, std::string_view t) { lines.emplace_back(l, std::string(t)); });
+  Log::Info("Level 3 Start");
+  Log::Warning("careful");
+  Log::Error("broken");
+  Log::Sink mine = Log::SetSink(before);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], std::make_pair(Log::Level::Info, std::string("Level 3 Start")));
+  EXPECT_EQ(lines[1], std::make_pair(Log::Level::Warning, std::string("careful")));
+  EXPECT_EQ(lines[2], std::make_pair(Log::Level::Error, std::string("broken")));
+  EXPECT_TRUE(static_cast<bool>(mine)) << "SetSink hands back the sink it replaces";
+}
+
+TEST(Log, WithoutASinkLinesGoToStderrWithTheirLevel) {
+  Log::Sink before = Log::SetSink(nullptr);
+  testing::internal::CaptureStderr();
+  Log::Info("Level 1 Win");
+  Log::Warning("disk full");
+  std::string err = testing::internal::GetCapturedStderr();
+  Log::SetSink(before);
+  EXPECT_EQ(err, "info: Level 1 Win\nwarning: disk full\n");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "SaveFixture.h"
+#include "engine/save/DataDir.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Prefs_ = test::SaveTest;
+
+// Reads the file the way a new launch would.
+nlohmann::json OnDisk(const fs::path& p) { return nlohmann::json::parse(test::SaveTest::ReadFile(p)); }
+
+TEST_F(Prefs_, FirstLaunchHasTheDefaultsAndWritesNothing) {
+  EXPECT_EQ(Prefs::GetInt("Scene", 1), 1);
+  EXPECT_EQ(Prefs::GetInt("Level", 1), 1);
+  EXPECT_EQ(Prefs::GetInt("Points", 0), 0);
+  EXPECT_EQ(Prefs::GetInt("Points"), 0);
+  EXPECT_FALSE(Prefs::HasKey("Scene"));
+  EXPECT_FALSE(fs::exists(dir_)) << "reading never creates the data directory";
+  EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(Prefs_, ValuesSetTogetherAreStoredTogetherAndOutliveALaunch) {
+  EXPECT_TRUE(Prefs::SetInts({{"Scene", 2}, {"Level", 3}, {"Points", 10}}));
+  EXPECT_EQ(Prefs::FilePath(), file());
+  EXPECT_EQ(OnDisk(file()), nlohmann::json({{"Scene", 2}, {"Level", 3}, {"Points", 10}}));
+  // One value at a time is written through as well.
+  EXPECT_TRUE(Prefs::SetInt("Points", -7));
+  EXPECT_EQ(OnDisk(file())["Points"], -7);
+
+  Prefs::Reload();  // as the next launch
+  EXPECT_TRUE(Prefs::HasKey("Scene"));
+  EXPECT_EQ(Prefs::GetInt("Scene", 1), 2);
+  EXPECT_EQ(Prefs::GetInt("Level", 1), 3);
+  EXPECT_EQ(Prefs::GetInt("Points", 0), -7);
+  EXPECT_TRUE(Prefs::DeleteKey("Points"));
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("Points", 5), 5);
+  EXPECT_TRUE(warnings_.empty());
+
+  // The extremes of the range survive the trip.
+  EXPECT_TRUE(Prefs::SetInts({{"Max", INT_MAX}, {"Min", INT_MIN}}));
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetInt("Max"), INT_MAX);
+  EXPECT_EQ(Prefs::GetInt("Min"), INT_MIN);
+  // Nothing but the file is left in the directory.
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir_)) files += e.path().filename() == "prefs.json" ? 1 : 100;
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(Prefs_, SaveCreatesTheFileAndSetDataDirSwitchesFiles) {
+  EXPECT_TRUE(Prefs::Save());
+  EXPECT_EQ(OnDisk(file()), nlohmann::json::object());
+  Prefs::SetInt("Level", 4);
+  fs::path other = root_ / "other";
+  Prefs::SetDataDir(other);
+  EXPECT_EQ(Prefs::GetInt("Level", 1), 1);
+  Prefs::SetInt("Level", 9);
+  Prefs::SetDataDir(dir_);
+  EXPECT_EQ(Prefs::GetInt("Level", 1), 4);
+  EXPECT_EQ(OnDisk(other / "prefs.json")["Level"], 9);
+}
+
+TEST_F(Prefs_, ABrokenFileWarnsOnceGivesTheDefaultsAndIsKeptAside) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case table[] = {
+      {"", "not valid JSON"},
+      {"{\"Scene\": 2, \"Level\": ", "not valid JSON"},
+      {"[2, 3, 10]", "array"},
+      {"null", "null"},
+      {R"({"Scene": 2, "Level": "3"})", "\"Level\" is \"3\""},
+      {R"({"Scene": 2, "Level": 3.5})", "\"Level\" is 3.5"},
+      {R"({"Scene": true})", "\"Scene\" is true"},
+      {R"({"Scene": [1]})", "\"Scene\""},
+      {R"({"Points": 2147483648})", "\"Points\" is 2147483648, outside"},
+      {R"({"Points": -2147483649})", "\"Points\" is -2147483649, outside"},
+      {R"({"Points": 18446744073709551615})", "outside"},
+      {R"({"Points": 100000000000000000000000})", "\"Points\""},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.text);
+    fs::remove_all(root_);
+    WriteFile(c.text);
+    Prefs::Reload();
+    warnings_.clear();
+    EXPECT_EQ(Prefs::GetInt("Scene", 1), 1) << "a valid key in a broken file is not taken either";
+    EXPECT_EQ(Prefs::GetInt("Level", 1), 1);
+    EXPECT_FALSE(Prefs::HasKey("Scene"));
+    ASSERT_EQ(warnings_.size(), 1u) << "one warning, not one per read";
+    EXPECT_NE(warnings_[0].find(file().string()), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find(c.problem), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("defaults"), std::string::npos) << warnings_[0];
+
+    // The next write replaces it with a sound file and keeps the old bytes.
+    EXPECT_TRUE(Prefs::SetInts({{"Scene", 3}, {"Level", 3}}));
+    EXPECT_EQ(OnDisk(file()), nlohmann::json({{"Scene", 3}, {"Level", 3}}));
+    EXPECT_EQ(ReadFile(dir_ / "prefs.json.bad"), c.text);
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("Scene", 1), 3);
+    EXPECT_EQ(warnings_.size(), 1u);
+  }
+}
+
+TEST_F(Prefs_, AFailedWriteReportsItKeepsTheOldFileAndTheValueForThisRun) {
+  ASSERT_TRUE(Prefs::SetInts({{"Scene", 2}, {"Level", 2}}));
+  std::string before = ReadFile(file());
+  // Something is in the way of the temporary file.
+  fs::path blocker = file();
+  blocker += ".tmp-" + std::to_string(::getpid());
+  fs::create_directories(blocker);
+  EXPECT_FALSE(Prefs::SetInts({{"Scene", 3}, {"Level", 3}}));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("not saved"), std::string::npos) << warnings_[0];
+  EXPECT_NE(warnings_[0].find(blocker.string()), std::string::npos) << warnings_[0];
+  EXPECT_EQ(ReadFile(file()), before);
+  EXPECT_EQ(Prefs::GetInt("Scene"), 3) << "the game carries on with what it set";
+  fs::remove(blocker);
+  EXPECT_TRUE(Prefs::Save());
+  EXPECT_EQ(OnDisk(file())["Scene"], 3);
+
+  // A data directory that cannot exist: its name is taken by a plain file.
+  fs::path taken = root_ / "taken";
+  std::ofstream(taken) << "x";
+  Prefs::SetDataDir(taken / "deflect");
+  warnings_.clear();
+  EXPECT_FALSE(Prefs::SetInt("Scene", 1));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find((taken / "deflect").string()), std::string::npos) << warnings_[0];
+}
+
+// Writes as fast as it can until it is killed; every write keeps the three
+// values equal, so a torn or mixed file shows up as unequal or unparsable.
+[[noreturn]] void WriteForever(const fs::path& dir) {
+  Log::SetSink([](Log::Level, std::string_view) {});
+  Prefs::SetDataDir(dir);
+  for (int i = 1;; ++i) Prefs::SetInts({{"Scene", i}, {"Level", i}, {"Points", i}});
+}
+
+TEST_F(Prefs_, AKilledWriterNeverLeavesAHalfWrittenFile) {
+  ASSERT_TRUE(Prefs::SetInts({{"Scene", 0}, {"Level", 0}, {"Points", 0}}));
+  std::srand(12345);
+  int lastSeen = -1;
+  for (int round = 0; round < 20; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) WriteForever(dir_);
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + std::rand() % 20000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    nlohmann::json j;
+    ASSERT_NO_THROW(j = OnDisk(file())) << "round " << round << ": " << ReadFile(file());
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["Scene"], j["Level"]);
+    EXPECT_EQ(j["Level"], j["Points"]);
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("Scene", -1), j["Scene"].get<int>());
+    lastSeen = j["Scene"].get<int>();
+    // The next writer starts over from 1; put the file back where it was.
+    ASSERT_TRUE(Prefs::SetInts({{"Scene", 0}, {"Level", 0}, {"Points", 0}}));
+  }
+  EXPECT_GE(lastSeen, 0);
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
+class DataDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_DATA_HOME", "HOME"})
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+      else saved_.emplace_back(name, std::nullopt);
+    SetDataDir({});
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved_)
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    SetDataDir({});
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DataDirTest, FollowsTheUserDataDirectoryRules) {
+  ::setenv("HOME", "/home/player", 1);
+  ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
+  EXPECT_EQ(DataDir(), fs::path("/data/xdg/deflect"));
+  ::setenv("XDG_DATA_HOME", "relative/xdg", 1);  // not absolute: ignored
+  EXPECT_EQ(DataDir(), fs::path("/home/player/.local/share/deflect"));
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(DataDir(), fs::path("/home/player/.local/share/deflect"));
+  SetDataDir("/tmp/elsewhere");
+  EXPECT_EQ(DataDir(), fs::path("/tmp/elsewhere"));
+  EXPECT_EQ(Prefs::FilePath(), fs::path("/tmp/elsewhere/prefs.json"));
+  SetDataDir({});
+  ::unsetenv("HOME");
+  EXPECT_EQ(DataDir(), fs::path("deflect-data"));
+}
+
+}  // namespace
+}  // namespace engine
