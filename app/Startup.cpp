@@ -8,8 +8,8 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/math/Random.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/save/Prefs.h"
+#include "game/frame/GameState.h"
 
 namespace deflect {
 namespace fs = std::filesystem;
@@ -39,9 +39,9 @@ std::string FindAssetsDir(const AppOptions& options) {
 }
 
 void RegisterTypes() {
-  // Core types register themselves with the scene loader; every other layer
-  // (and the game) adds its registration call here.
-  engine::RegisterRenderTypes();
+  // Core types register themselves with the scene loader; the game registers
+  // the engine layers it uses and its own types.
+  Dravent::InstallGame();
 }
 
 std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err) {

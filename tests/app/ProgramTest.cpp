@@ -66,16 +66,16 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, HeadlessRunsTheFramesWithAFixedFrameTime) {
   Result r = Run({"--headless", "--frames", "120", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start'"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.err.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start'"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("\"frames\": 120"), std::string::npos) << r.out;
 
   r = Run({"--headless", "--frames", "50", "--dt", "0.1", "--seed", "99", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("50 frames, 5 s of game time, 250 physics steps"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("50 frames, 5 s of game time, 250 physics steps"), std::string::npos) << r.err;
 
   r = Run({"--headless", "--frames", "0", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("0 frames"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("0 frames"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {

@@ -1,0 +1,70 @@
+#include "game/frame/GameState.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/anim/AnimTypes.h"
+#include "engine/core/Scene.h"
+#include "engine/fx/FxTypes.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "game/frame/AnalyticsSdk.h"
+#include "game/frame/EcsStartup.h"
+#include "game/frame/GameTypes.h"
+#include "game/frame/Services.h"
+#include "game/player/Player.h"
+#include "game/screens/UIController.h"
+
+namespace Dravent {
+
+void InstallGame() {
+  // The game's scenes name engine components as well as its own behaviours.
+  engine::RegisterPhysicsTypes();
+  engine::RegisterRenderTypes();
+  engine::RegisterUiTypes();
+  engine::RegisterAnimTypes();
+  engine::RegisterFxTypes();
+  RegisterGameTypes();
+  if (!AnalyticsSdk::Sink()) AnalyticsSdk::SetSink(std::make_shared<JsonlAnalyticsSink>());
+}
+
+namespace {
+
+bool Shown(const engine::Handle<UIController>& panel) {
+  return panel && panel->_container && panel->_container->activeSelf();
+}
+
+template <class T>
+bool Any(engine::ecs::World& world) {
+  return world.GetPool<T>().GetCount() > 0;
+}
+
+// The outcome screens first: once a level is decided the world may still hold a run or a bonus
+// game for a frame or two.
+std::string StateOf(EcsStartup& startup) {
+  GameData* data = startup.gameData();
+  if (!data || !startup.ecsWorld) return "start";
+  engine::ecs::World& world = *startup.ecsWorld;
+  if (Shown(data->ui->looseMenu) || Any<GameOverTag>(world) || Any<LooseMenuTag>(world)) return "lost";
+  if (Shown(data->ui->winMenu) || Any<WinMenuTag>(world) || Any<Timer<WinMenuTag>>(world)) return "won";
+  if (Any<BonusGameData>(world) || Any<Timer<BonusGameData>>(world) || Any<FinalAnimTag>(world)) return "bonus";
+  if (Any<RunTag>(world)) return "running";
+  return "start";
+}
+
+}  // namespace
+
+std::string DescribeRun(long frames) {
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  EcsStartup* startup = scene ? scene->FindObjectOfType<EcsStartup>() : nullptr;
+  Player* player = nullptr;
+  if (startup && startup->_scene) player = startup->_scene->player.Get();
+  const std::string state = startup ? StateOf(*startup) : "start";
+  // Written by hand rather than dumped, for the spaced layout people read and grep.
+  return "{\"frames\": " + std::to_string(frames) + ", \"scene\": " + std::to_string(scene ? scene->buildIndex() : -1) +
+         ", \"level\": " + std::to_string(Services::levelNumber) + ", \"points\": " + std::to_string(Services::points) +
+         ", \"hp\": " + std::to_string(player ? player->hp : 0) + ", \"state\": \"" + state + "\"}";
+}
+
+}  // namespace Dravent

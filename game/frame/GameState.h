@@ -1,0 +1,17 @@
+#pragma once
+// What a headless run reports, and the one call that readies the game for the engine.
+#include <string>
+
+namespace Dravent {
+
+// Registers the engine's and the game's types with the type registry and installs the default analytics sink
+// (analytics.jsonl in the data directory, resolved at each event). Call once, before the first
+// scene loads; calling again is harmless.
+void InstallGame();
+
+// One JSON line describing the run so far: frames, scene (build index), level, points, hp and
+// state ("start", "running", "bonus", "won" or "lost"), read from the active scene's world and
+// screens.
+std::string DescribeRun(long frames);
+
+}  // namespace Dravent

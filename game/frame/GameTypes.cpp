@@ -1,0 +1,166 @@
+#include "game/frame/GameTypes.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+#include "game/frame/Analytics.h"
+#include "game/frame/Configuration.h"
+#include "game/frame/EcsStartup.h"
+#include "game/frame/Loader.h"
+#include "game/frame/SceneObjects.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerShields.h"
+#include "game/screens/LooseMenu.h"
+#include "game/screens/PlayMenu.h"
+#include "game/screens/StartMenu.h"
+#include "game/screens/WinMenu.h"
+
+namespace Dravent {
+
+using engine::LoadContext;
+using engine::TypeRegistry;
+
+namespace {
+
+void RegisterAssets() {
+  TypeRegistry::RegisterDataAsset<BulletColor>("BulletColor")
+      .Field("color", &BulletColor::color)
+      .Field("id", &BulletColor::id)
+      .Field("shieldFX", &BulletColor::shieldFX);
+
+  TypeRegistry::RegisterDataAsset<Configuration>("Configuration")
+      .Field("playerSpeed", &Configuration::playerSpeed)
+      .Field("playerHP", &Configuration::playerHP)
+      .Field("inputSensitivity", &Configuration::inputSensitivity)
+      .Field("shieldLevitation", &Configuration::shieldLevitation)
+      .Field("bulletColors", &Configuration::bulletColors)
+      .Field("shieldMoveCurve", &Configuration::shieldMoveCurve)
+      .Field("cameraFollowSmoothness", &Configuration::cameraFollowSmoothness)
+      .Field("cameraOffset", &Configuration::cameraOffset)
+      .Field("shieldFx", &Configuration::shieldFx);
+}
+
+// The systems use these references without testing them, so a scene that lacks one is refused
+// at load time with the field named, instead of failing on the first frame.
+template <class T, class H>
+void Require(LoadContext& ctx, const char* field, const H& handle) {
+  if (!handle) ctx.Error(std::string("'") + field + "' must be set");
+}
+
+template <class Want>
+void RequireKind(LoadContext& ctx, const char* field, const engine::Handle<UIController>& panel,
+                 const char* kind) {
+  if (!panel) {
+    ctx.Error(std::string("'") + field + "' must be set");
+  } else if (!dynamic_cast<Want*>(panel.Get())) {
+    ctx.Error(std::string("'") + field + "' must name a " + kind + ", but '" + panel->gameObject().name +
+              "' has a different panel");
+  }
+}
+
+void RegisterFrame() {
+  TypeRegistry::Register<EcsStartup>("EcsStartup")
+      .Field("m_config", &EcsStartup::m_config)
+      .Field("_camera", &EcsStartup::_camera)
+      .Field("_ui", &EcsStartup::_ui)
+      .Field("_scene", &EcsStartup::_scene)
+      .Field("_analytics", &EcsStartup::_analytics)
+      .OnLoaded([](EcsStartup& s, LoadContext& ctx) {
+        if (!s.m_config) ctx.Error("'m_config' must name a Configuration asset");
+        Require<CameraController>(ctx, "_camera", s._camera);
+        Require<UIObjects>(ctx, "_ui", s._ui);
+        Require<SceneObjects>(ctx, "_scene", s._scene);
+        Require<Analytics>(ctx, "_analytics", s._analytics);
+      });
+
+  TypeRegistry::Register<SceneObjects>("SceneObjects")
+      .Field("player", &SceneObjects::player)
+      // "winZone" (a WinColliderCheck) is registered with the finish zone.
+      .OnLoaded([](SceneObjects& s, LoadContext& ctx) { Require<Player>(ctx, "player", s.player); });
+
+  TypeRegistry::Register<UIObjects>("UIObjects")
+      .Field("gameFade", &UIObjects::gameFade)
+      .Field("startMenu", &UIObjects::startMenu)
+      .Field("winMenu", &UIObjects::winMenu)
+      .Field("looseMenu", &UIObjects::looseMenu)
+      .Field("playMenu", &UIObjects::playMenu)
+      .Field("miniGameMenu", &UIObjects::miniGameMenu)
+      .Field("input", &UIObjects::input)
+      .OnLoaded([](UIObjects& u, LoadContext& ctx) {
+        RequireKind<UIController>(ctx, "gameFade", u.gameFade, "UIController");
+        RequireKind<StartMenu>(ctx, "startMenu", u.startMenu, "StartMenu");
+        RequireKind<WinMenu>(ctx, "winMenu", u.winMenu, "WinMenu");
+        RequireKind<LooseMenu>(ctx, "looseMenu", u.looseMenu, "LooseMenu");
+        RequireKind<PlayMenu>(ctx, "playMenu", u.playMenu, "PlayMenu");
+        RequireKind<UIController>(ctx, "miniGameMenu", u.miniGameMenu, "UIController");
+        Require<PlayerController>(ctx, "input", u.input);
+      });
+
+  TypeRegistry::Register<SmallGame>("SmallGame").Field("shieldPoses", &SmallGame::shieldPoses);
+
+  TypeRegistry::Register<CameraController>("CameraController")
+      .Field("camAnim", &CameraController::camAnim)
+      .Field("cam", &CameraController::cam)
+      .OnLoaded([](CameraController& c, LoadContext& ctx) { Require<engine::Animator>(ctx, "camAnim", c.camAnim); });
+
+  TypeRegistry::Register<Analytics>("Analytics");
+  TypeRegistry::Register<Loader>("Loader");
+}
+
+void RegisterScreens() {
+  // A panel fades its own canvas group and shows its first child; without them it cannot work.
+  TypeRegistry::Register<UIController>("UIController").OnLoaded([](UIController& p, LoadContext& ctx) {
+    if (!p.gameObject().GetComponent<engine::CanvasGroup>())
+      ctx.Error("a screen panel needs a CanvasGroup on its own object");
+    if (p.transform().childCount() == 0) ctx.Error("a screen panel needs a first child (its container)");
+  });
+
+  TypeRegistry::Register<StartMenu>("StartMenu")
+      .Base<UIController>()
+      .Field("levelN", &StartMenu::levelN)
+      .Field("levelN1", &StartMenu::levelN1)
+      .Field("StartPanel", &StartMenu::StartPanel)
+      .Field("delay", &StartMenu::delay)
+      .Field("playerRands", &StartMenu::playerRands)
+      .Field("shield", &StartMenu::shield)
+      .Operation("StartGame", &StartMenu::StartGame)
+      .OnLoaded([](StartMenu& m, LoadContext& ctx) {
+        Require<engine::Text>(ctx, "levelN", m.levelN);
+        Require<engine::Text>(ctx, "levelN1", m.levelN1);
+        Require<engine::GameObject>(ctx, "StartPanel", m.StartPanel);
+      });
+
+  TypeRegistry::Register<PlayMenu>("PlayMenu")
+      .Base<UIController>()
+      .Field("progress", &PlayMenu::progress)
+      .Field("redSreen", &PlayMenu::redSreen)
+      .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
+      .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
+      .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
+        Require<engine::Text>(ctx, "progress", m.progress);
+        Require<UIController>(ctx, "redSreen", m.redSreen);
+      });
+
+  TypeRegistry::Register<WinMenu>("WinMenu")
+      .Base<UIController>()
+      .Operation("ContinueButton", &WinMenu::ContinueButton)
+      .Operation("RestartButton", &WinMenu::RestartButton);
+
+  TypeRegistry::Register<LooseMenu>("LooseMenu").Base<UIController>().Operation("RestartButton", &LooseMenu::RestartButton);
+}
+
+}  // namespace
+
+void RegisterGameTypes() {
+  RegisterAssets();
+  RegisterFrame();
+  RegisterScreens();
+  RegisterPlayerTypes();
+  RegisterSceneryTypes();
+}
+
+}  // namespace Dravent

@@ -1,0 +1,152 @@
+#pragma once
+// The game's own build (loader and level scenes from the assets folder) loaded through the
+// real scene loader, with real physics, animation and screens, stepped at a fixed frame time.
+// Preferences and analytics go to a fresh data directory; log lines and analytics events are
+// recorded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GameTestEnv.h"
+#include "engine/anim/AnimTypes.h"
+#include "engine/assets/BuildList.h"
+#include "engine/assets/SceneLoader.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/fx/FxTypes.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/save/Log.h"
+#include "engine/ui/UiTypes.h"
+#include "game/frame/AnalyticsSdk.h"
+#include "game/frame/EcsStartup.h"
+#include "game/frame/GameState.h"
+#include "game/frame/Services.h"
+
+namespace Dravent::testing {
+
+namespace fs = std::filesystem;
+
+struct RecordedEvent {
+  std::string what;  // "started" or "finished"
+  bool completed = false;
+  std::string level;
+};
+
+class RecordingSink final : public AnalyticsSink {
+ public:
+  std::vector<RecordedEvent> events;
+  void GameStarted(const std::string& level) override { events.push_back({"started", false, level}); }
+  void GameFinished(bool completed, int, const std::string& level, const AnalyticsProperties&) override {
+    events.push_back({"finished", completed, level});
+  }
+};
+
+inline void RegisterEverything() {
+  static bool done = [] {
+    engine::RegisterRenderTypes();
+    engine::RegisterAnimTypes();
+    engine::RegisterFxTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterUiTypes();
+    InstallGame();
+    return true;
+  }();
+  (void)done;
+}
+
+// The assets folder with this suite's fixtures beside it as "testdata" (the loader reads
+// nothing outside its folder), so broken fixture scenes can use the real templates.
+inline const std::string& AssetsWithFixtures() {
+  static const std::string dir = [] {
+    std::random_device rd;
+    fs::path d = fs::temp_directory_path() / ("deflect-game-assets-" + std::to_string(rd()));
+    fs::create_directories(d);
+    for (const auto& entry : fs::directory_iterator(DEFLECT_TEST_ASSETS))
+      fs::create_symlink(entry.path(), d / entry.path().filename());
+    fs::create_symlink(DEFLECT_TEST_FIXTURES, d / "testdata");
+    return d.string();
+  }();
+  return dir;
+}
+
+class LevelScene : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+
+  void SetUp() override {
+    RegisterEverything();
+    sink = std::make_shared<RecordingSink>();
+    AnalyticsSdk::SetSink(sink);
+    previousLog = engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { log.emplace_back(line); });
+    engine::Input::Reset();
+    engine::Input::SetScreenSize(1080, 1920);
+    engine::Camera::SetScreenSize(1080, 1920);
+    std::string error;
+    ASSERT_TRUE(engine::InstallBuildList(std::string(DEFLECT_TEST_ASSETS) + "/build.json", &error)) << error;
+    Services::levelNumber = 1;
+    Services::sceneNumber = 1;
+    Services::points = 0;
+  }
+
+  void TearDown() override {
+    engine::SceneManager::Shutdown();
+    engine::Layers::Reset();
+    engine::Input::Reset();
+    engine::Log::SetSink(previousLog);
+    AnalyticsSdk::SetSink(nullptr);
+  }
+
+  // Loads a scene of the build now and runs its first frame.
+  void Load(int buildIndex) {
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(buildIndex));
+    engine::FrameLoop::Reset();
+    Frame();
+  }
+
+  // One frame; pointer events are fed first, as at the top of a real frame.
+  template <class Feed>
+  void Frame(Feed feed, float dt = kDt) {
+    engine::Input::BeginFrame();
+    feed();
+    engine::FrameLoop::Frame(dt);
+  }
+  void Frame(float dt = kDt) { Frame([] {}, dt); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  // A tap at window pixels (origin top-left): down in one frame, up in the next.
+  void Tap(float x = 540, float y = 960) {
+    Frame([&] { engine::Input::OnPointerDown(x, y); });
+    Frame([&] { engine::Input::OnPointerUp(x, y); });
+  }
+
+  engine::Scene& scene() const { return *engine::SceneManager::GetActiveScene(); }
+  EcsStartup& startup() const { return *scene().FindObjectOfType<EcsStartup>(); }
+  engine::ecs::World& world() const { return *startup().ecsWorld; }
+  GameData& data() const { return *startup().gameData(); }
+  template <class T>
+  int Count() const {
+    return world().GetPool<T>().GetCount();
+  }
+  int LogCount(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : log) n += l == line;
+    return n;
+  }
+
+  TempDataDir dir;
+  std::shared_ptr<RecordingSink> sink;
+  std::vector<std::string> log;
+  engine::Log::Sink previousLog;
+};
+
+}  // namespace Dravent::testing

@@ -1,0 +1,153 @@
+// Level progression: the loader, the win and lose buttons, and what is stored between launches.
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GameTestEnv.h"
+#include "engine/core/Scene.h"
+#include "engine/math/Random.h"
+#include "engine/save/Prefs.h"
+#include "game/frame/Loader.h"
+#include "game/frame/Services.h"
+#include "game/screens/LooseMenu.h"
+#include "game/screens/WinMenu.h"
+
+namespace Dravent {
+namespace {
+
+// A build of `count` empty scenes; scene 0 holds the Loader. Records every build index loaded.
+class ProgressionTest : public ::testing::Test {
+ protected:
+  void UseBuild(int count) {
+    engine::SceneManager::SetLoader(
+        [this](int index) {
+          loaded.push_back(index);
+          auto s = std::make_unique<engine::Scene>("Scene" + std::to_string(index), index);
+          if (index == 0) s->CreateGameObject("Loader")->AddComponent<Loader>();
+          auto* menus = s->CreateGameObject("Menus");
+          win = menus->AddComponent<WinMenu>();
+          loose = menus->AddComponent<LooseMenu>();
+          return s;
+        },
+        count);
+  }
+  void SetUp() override {
+    Services::levelNumber = Services::sceneNumber = Services::points = 0;
+    engine::Random::Seed(7);
+    UseBuild(6);
+  }
+  void TearDown() override { engine::SceneManager::Shutdown(); }
+
+  // Starts the application: the loader scene, which asks for the stored level at frame end.
+  void Launch() {
+    engine::Prefs::Reload();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow(0));
+    engine::FrameLoop::Reset();
+    engine::FrameLoop::Frame(1 / 60.f);
+  }
+  int ActiveIndex() const { return engine::SceneManager::GetActiveScene()->buildIndex(); }
+  std::pair<int, int> Stored() const { return {engine::Prefs::GetInt("Scene", -1), engine::Prefs::GetInt("Level", -1)}; }
+  void Continue() {
+    win->ContinueButton();
+    engine::FrameLoop::Frame(1 / 60.f);
+  }
+
+  testing::TempDataDir dir;
+  std::vector<int> loaded;
+  WinMenu* win = nullptr;  // of the active scene
+  LooseMenu* loose = nullptr;
+};
+
+TEST_F(ProgressionTest, FirstLaunchPlaysSceneOneAsLevelOneWithNoPoints) {
+  Launch();
+  EXPECT_EQ(ActiveIndex(), 1);
+  EXPECT_EQ(Services::sceneNumber, 1);
+  EXPECT_EQ(Services::levelNumber, 1);
+  EXPECT_EQ(Services::points, 0);
+  EXPECT_FALSE(engine::Prefs::HasKey("Scene")) << "launching stores nothing";
+}
+
+TEST_F(ProgressionTest, SixSceneBuildPlaysInOrderThenPicksScenesAtRandom) {
+  Launch();
+  std::vector<std::pair<int, int>> seen{{Services::sceneNumber, Services::levelNumber}};
+  for (int i = 0; i < 4; ++i) {
+    Continue();
+    seen.emplace_back(Services::sceneNumber, Services::levelNumber);
+    EXPECT_EQ(ActiveIndex(), Services::sceneNumber);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
+
+  std::set<int> scenes;
+  for (int level = 6; level <= 40; ++level) {
+    Continue();
+    EXPECT_EQ(Services::levelNumber, level);
+    EXPECT_GE(Services::sceneNumber, 1);
+    EXPECT_LE(Services::sceneNumber, 5);
+    EXPECT_EQ(ActiveIndex(), Services::sceneNumber);
+    EXPECT_EQ(Stored(), std::make_pair(Services::sceneNumber, level));
+    scenes.insert(Services::sceneNumber);
+  }
+  EXPECT_GT(scenes.size(), 2u) << "later scenes are drawn from the whole build";
+}
+
+TEST_F(ProgressionTest, ContinueStoresAllThreeValuesThatTheNextLaunchReads) {
+  Launch();
+  Services::points = 35;
+  Continue();
+  EXPECT_EQ(Stored(), std::make_pair(2, 2));
+  EXPECT_EQ(engine::Prefs::GetInt("Points", -1), 35);
+
+  Services::levelNumber = Services::sceneNumber = 0;
+  Launch();
+  EXPECT_EQ(ActiveIndex(), 2);
+  EXPECT_EQ(Services::levelNumber, 2);
+}
+
+TEST_F(ProgressionTest, RestartingAWonOrLostLevelStoresNothing) {
+  engine::Prefs::SetInts({{"Scene", 3}, {"Level", 3}, {"Points", 20}});
+  Launch();
+  loaded.clear();
+  win->RestartButton();
+  engine::FrameLoop::Frame(1 / 60.f);
+  loose->RestartButton();
+  engine::FrameLoop::Frame(1 / 60.f);
+  EXPECT_EQ(loaded, (std::vector<int>{3, 3}));
+  EXPECT_EQ(Stored(), std::make_pair(3, 3));
+  EXPECT_EQ(engine::Prefs::GetInt("Points", -1), 20);
+}
+
+TEST_F(ProgressionTest, ALargerBuildResumesOrderedScenesFromTheStoredScene) {
+  // Level 7 was reached in a six-scene build on scene 3; the new build has ten scenes.
+  engine::Prefs::SetInts({{"Scene", 3}, {"Level", 7}, {"Points", 0}});
+  UseBuild(10);
+  Launch();
+  EXPECT_EQ(Services::levelNumber, 7);
+  Continue();
+  EXPECT_EQ(Services::sceneNumber, 4);
+  EXPECT_EQ(Services::levelNumber, 4) << "the level follows the scene again, even though it drops";
+}
+
+TEST_F(ProgressionTest, StoredSceneOutsideTheBuildFallsBackToTheFirstLevelScene) {
+  engine::Prefs::SetInts({{"Scene", 9}, {"Level", 12}, {"Points", 5}});
+  Launch();
+  EXPECT_EQ(ActiveIndex(), 1);
+  EXPECT_EQ(Services::levelNumber, 12);
+  EXPECT_EQ(engine::Prefs::GetInt("Scene", -1), 9) << "the save is left as it was until the next win";
+}
+
+TEST_F(ProgressionTest, SceneAheadOfItsLevelNeverAdvancesPastTheBuild) {
+  // Scene 5 of 6 with level 2 (a save edited by hand): stepping the scene would name scene 6.
+  engine::Prefs::SetInts({{"Scene", 5}, {"Level", 2}, {"Points", 0}});
+  Launch();
+  Continue();
+  EXPECT_GE(Services::sceneNumber, 1);
+  EXPECT_LE(Services::sceneNumber, 5);
+  EXPECT_EQ(Services::levelNumber, 3);
+  EXPECT_EQ(ActiveIndex(), Services::sceneNumber);
+}
+
+}  // namespace
+}  // namespace Dravent

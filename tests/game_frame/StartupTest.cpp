@@ -1,0 +1,176 @@
+// A level scene's start-up and schedule, through the real build's scenes.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "LevelScene.h"
+#include "engine/anim/Animator.h"
+#include "game/frame/Analytics.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerShields.h"
+#include "game/player/Shield.h"
+#include "game/screens/UIController.h"
+
+namespace Dravent {
+namespace {
+
+using testing::LevelScene;
+
+class StartupTest : public LevelScene {};
+
+std::set<int> AliveIds(engine::ecs::World& world, int upTo = 64) {
+  std::set<int> ids;
+  for (int e = 0; e < upTo; ++e)
+    if (world.IsAlive(e)) ids.insert(e);
+  return ids;
+}
+
+TEST_F(StartupTest, LevelStartWiresTheRunnerTheRingTheScreensAndTheCameraTarget) {
+  Load(1);
+  GameData& d = data();
+  EXPECT_EQ(d.config.get(), startup().m_config.get());
+  ASSERT_TRUE(d.scene && d.ui && d.cam && d.analytics);
+
+  // The runner stands on the start point, at full hit points, not running.
+  Player& runner = *d.scene->player;
+  const engine::Vec3 spawn = scene().FindWithTag("Respawn")->transform().position();
+  EXPECT_NEAR(runner.transform().position().z, spawn.z, 1e-4f);
+  EXPECT_EQ(runner.hp, d.config->playerHP);
+  EXPECT_EQ(Count<RunTag>(), 0);
+
+  // The ring is built: one shield per colour, each named after its colour's id.
+  const auto& shields = runner.playerShields->_shields;
+  ASSERT_GE(shields.size(), 3u);
+  std::set<std::string> names;
+  for (const auto& s : shields) {
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->gameObject().name, std::to_string(s->color->id));
+    EXPECT_EQ(s->gameObject().layer(), 12);
+    names.insert(s->gameObject().name);
+  }
+  EXPECT_EQ(names.size(), shields.size()) << "distinct colours, distinct ids";
+
+  // Exactly one aim entity and one camera target, following the runner.
+  EXPECT_EQ(Count<InputInfoData>(), 1);
+  ASSERT_EQ(Count<CameraTargetData>(), 1);
+  int target = world().GetPool<CameraTargetData>().GetEntities()[0];
+  EXPECT_EQ(world().GetPool<CameraTargetData>().Get(target).transform.Get(), &runner.transform());
+
+  // Every panel under the screens got the world; the start screen is up behind the fade.
+  for (UIController* panel : d.ui->gameObject().GetComponentsInChildren<UIController>()) EXPECT_EQ(panel->world, &world());
+  EXPECT_TRUE(d.ui->startMenu->_container->activeSelf());
+  EXPECT_TRUE(d.ui->gameFade->_container->activeSelf());
+  EXPECT_FALSE(d.ui->playMenu->_container->activeSelf());
+  EXPECT_EQ(LogCount("Level 1 Start"), 1);
+  ASSERT_EQ(sink->events.size(), 1u);
+  EXPECT_EQ(sink->events[0].level, "1");
+}
+
+TEST_F(StartupTest, CameraTargetIsUsedInTheFirstFrame) {
+  // The camera system's Init runs after the scene wiring, so the very first run already eases
+  // the rig towards the runner instead of jumping or staying put.
+  ASSERT_TRUE(engine::SceneManager::LoadSceneNow(1));
+  engine::FrameLoop::Reset();
+  engine::Transform& rig = scene().FindByPath("CameraRig")->transform();
+  rig.SetPosition(rig.position() + engine::Vec3{4, 2, -3});  // away from where it will settle
+  const engine::Vec3 before = rig.position();
+  Frame();
+  const engine::Vec3 after = rig.position();
+  const engine::Vec3 goal = data().scene->player->transform().position() + data().config->cameraOffset;
+  EXPECT_LT((after - goal).Magnitude(), (before - goal).Magnitude() + 1e-6f);
+  EXPECT_GT((after - before).Magnitude(), 0.0f);
+  EXPECT_GT((after - goal).Magnitude(), 1e-3f) << "smoothed, not snapped";
+}
+
+TEST_F(StartupTest, TimersFireBeforeTheScreensAndTheDestroyerInTheSameFrame) {
+  Load(1);
+  engine::GameObject* doomed = scene().CreateGameObject("Doomed");
+  engine::Handle<engine::GameObject> watch(doomed);
+  engine::ecs::World& w = world();
+  int win = w.NewEntity();
+  auto& tw = w.GetPool<Timer<WinMenuTag>>().Add(win);
+  tw.delay = 0;
+  tw.component = WinMenuTag{};
+  int kill = w.NewEntity();
+  auto& tk = w.GetPool<Timer<DestroyData>>().Add(kill);
+  tk.delay = 0;
+  tk.component = DestroyData{{}, doomed, 0};
+
+  Frame();
+  EXPECT_FALSE(watch) << "destroyed in the frame its timer fired";
+  EXPECT_FALSE(w.IsAlive(kill));
+  EXPECT_FALSE(w.IsAlive(win)) << "UISystem consumed the tag in the same frame";
+  EXPECT_TRUE(data().ui->winMenu->_container->activeSelf());
+  EXPECT_FALSE(data().ui->input->gameObject().activeSelf());
+  EXPECT_EQ(LogCount("Level 1 Win"), 1);
+  EXPECT_NE(Dravent::DescribeRun(1).find("\"state\": \"won\""), std::string::npos);
+}
+
+TEST_F(StartupTest, ReloadingTheSceneBuildsAFreshWorld) {
+  Load(1);
+  engine::Handle<EcsStartup> first(&startup());
+  const std::set<int> ids = AliveIds(world());
+  // Leave something behind in the old world.
+  for (int i = 0; i < 5; ++i) world().GetPool<Timer<WinMenuTag>>().Add(world().NewEntity()).delay = 100;
+
+  engine::SceneManager::LoadScene(1);
+  Frame();  // the load happens at the end of this frame
+  Frame();
+  EXPECT_FALSE(first);
+  EXPECT_EQ(Count<Timer<WinMenuTag>>(), 0);
+  EXPECT_EQ(AliveIds(world()), ids) << "entity ids start afresh";
+  EXPECT_EQ(LogCount("Level 1 Start"), 2);
+}
+
+TEST_F(StartupTest, UnloadingWithPendingWorkRunsNoSystem) {
+  Load(1);
+  auto& t = world().GetPool<Timer<WinMenuTag>>().Add(world().NewEntity());
+  t.delay = 0;
+  t.component = WinMenuTag{};
+  world().GetPool<LooseMenuTag>().Add(world().NewEntity());
+  engine::SceneManager::Shutdown();
+  EXPECT_EQ(LogCount("Level 1 Win"), 0);
+  EXPECT_EQ(LogCount("Level 1 Loose"), 0);
+}
+
+TEST_F(StartupTest, TapStartsTheRunAfterTheDelayAndDragsTurnTheRing) {
+  Load(1);
+  Frames(70);  // the opening fade is over
+  EXPECT_FALSE(data().ui->gameFade->_container->activeSelf());
+  Player& runner = *data().scene->player;
+  const float z0 = runner.transform().position().z;
+
+  Tap();
+  Frames(30);  // the start delay, then the play screen's fade
+  EXPECT_EQ(Count<RunTag>(), 1);
+  EXPECT_FALSE(data().ui->startMenu->_container->activeSelf());
+  EXPECT_TRUE(data().ui->playMenu->_container->activeSelf());
+  EXPECT_TRUE(data().ui->input->gameObject().activeSelf());
+  EXPECT_EQ(runner.animator->GetInteger("Run"), 1);
+  EXPECT_GT(runner.transform().position().z, z0 + 1.0f);
+  EXPECT_NE(DescribeRun(100).find("\"state\": \"running\""), std::string::npos);
+
+  const float yaw0 = runner.playerShields->transform().eulerAngles().y;
+  Frame([] { engine::Input::OnPointerDown(300, 1200); });
+  for (int i = 1; i <= 6; ++i) Frame([i] { engine::Input::OnPointerMove(300 + 60.0f * i, 1200); });
+  Frame([] { engine::Input::OnPointerUp(660, 1200); });
+  const float yaw1 = runner.playerShields->transform().eulerAngles().y;
+  EXPECT_GT(std::abs(yaw1 - yaw0), 1.0f) << "a horizontal drag turns the ring";
+}
+
+TEST_F(StartupTest, BrokenScreenWiringIsRefusedWithTheFieldNamed) {
+  engine::SceneLoader loader(testing::AssetsWithFixtures());
+  engine::SceneLoadResult r = loader.Load("testdata/BrokenScreens.json");
+  EXPECT_FALSE(r.scene);
+  std::string all;
+  for (const auto& e : r.errors) all += e + "\n";
+  EXPECT_NE(all.find("startMenu"), std::string::npos) << all;
+  EXPECT_NE(all.find("StartMenu"), std::string::npos) << all;
+  EXPECT_NE(all.find("CanvasGroup"), std::string::npos) << all;
+  EXPECT_NE(all.find("_analytics"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace Dravent
