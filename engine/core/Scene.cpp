@@ -233,27 +233,20 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, CloneMap&
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
-  CloneMap map;
-  ++wakeSuppressed_;
-  GameObject* root = CloneTree(original, parent, map);
-  // References inside the copied tree point at the copies; the rest stay.
-  std::vector<GameObject*> stack{root};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    for (size_t i = 1; i < g->components_.size(); ++i) g->components_[i]->RemapReferences(map);
-    for (Transform* c : g->transform_->children_) stack.push_back(&c->gameObject());
-  }
-  --wakeSuppressed_;
-  WakeTree(*root);
-  return root;
+  return CopyTree(original, parent, nullptr, nullptr);
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+  return CopyTree(original, parent, &position, &rotation);
+}
+
+GameObject* Scene::CopyTree(const GameObject& original, Transform* parent, const Vec3* position,
+                            const Quat* rotation) {
   CloneMap map;
   ++wakeSuppressed_;
   GameObject* root = CloneTree(original, parent, map);
-  root->transform_->SetPositionAndRotation(position, rotation);
+  if (position) root->transform_->SetPositionAndRotation(*position, *rotation);
+  // References inside the copied tree point at the copies; the rest stay.
   std::vector<GameObject*> stack{root};
   while (!stack.empty()) {
     GameObject* g = stack.back();

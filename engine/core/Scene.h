@@ -134,6 +134,8 @@ class Scene {
   RoutineId StartRoutine(Behaviour& owner, Routine r);
   void StopRoutines(const Behaviour* owner, RoutineId id);  // id 0: all of owner
   GameObject* CloneTree(const GameObject& src, Transform* parent, CloneMap& map);
+  // Copies a tree, places it (when a pose is given), remaps its references and wakes it.
+  GameObject* CopyTree(const GameObject& original, Transform* parent, const Vec3* position, const Quat* rotation);
   void RemoveRoot(GameObject* go);
 
   std::string name_;

@@ -7,25 +7,20 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "GameTestEnv.h"
-#include "engine/anim/AnimTypes.h"
+#include "tests/support/GameAssets.h"
 #include "engine/assets/BuildList.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/fx/FxTypes.h"
 #include "engine/input/Input.h"
-#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/save/Log.h"
-#include "engine/ui/UiTypes.h"
 #include "game/frame/AnalyticsSdk.h"
 #include "game/frame/EcsStartup.h"
 #include "game/frame/GameState.h"
@@ -50,32 +45,10 @@ class RecordingSink final : public AnalyticsSink {
   }
 };
 
-inline void RegisterEverything() {
-  static bool done = [] {
-    engine::RegisterRenderTypes();
-    engine::RegisterAnimTypes();
-    engine::RegisterFxTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterUiTypes();
-    InstallGame();
-    return true;
-  }();
-  (void)done;
-}
-
-// The assets folder with this suite's fixtures beside it as "testdata" (the loader reads
-// nothing outside its folder), so broken fixture scenes can use the real templates.
 inline const std::string& AssetsWithFixtures() {
-  static const std::string dir = [] {
-    std::random_device rd;
-    fs::path d = fs::temp_directory_path() / ("deflect-game-assets-" + std::to_string(rd()));
-    fs::create_directories(d);
-    for (const auto& entry : fs::directory_iterator(DEFLECT_TEST_ASSETS))
-      fs::create_symlink(entry.path(), d / entry.path().filename());
-    fs::create_symlink(DEFLECT_TEST_FIXTURES, d / "testdata");
-    return d.string();
-  }();
-  return dir;
+  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_FIXTURES);
+  static const std::string path = dir.path();
+  return path;
 }
 
 class LevelScene : public ::testing::Test {

@@ -6,24 +6,19 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/anim/AnimTypes.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ecs/Systems.h"
 #include "engine/ecs/World.h"
-#include "engine/fx/FxTypes.h"
 #include "engine/input/Input.h"
 #include "engine/math/MathUtil.h"
-#include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderTypes.h"
 #include "game/frame/Configuration.h"
 #include "game/frame/GameData.h"
 #include "game/frame/GameTypes.h"
@@ -33,6 +28,7 @@
 #include "game/player/PlayerMoveSystem.h"
 #include "game/player/PlayerShields.h"
 #include "game/player/ShieldsSystem.h"
+#include "tests/support/GameAssets.h"
 
 namespace Dravent::testing {
 
@@ -58,31 +54,10 @@ class SystemsDriver : public engine::BehaviourT<SystemsDriver> {
   void Update() override { update->Run(); }
 };
 
-// The project's assets folder with the tests' own data beside it as "testdata", so test scenes
-// can instance the real templates (the loader reads nothing outside its folder).
 inline const std::string& TestAssetsDir() {
-  static const std::string dir = [] {
-    std::random_device rd;
-    fs::path d = fs::temp_directory_path() / ("deflect-player-assets-" + std::to_string(rd()));
-    fs::create_directories(d);
-    for (const auto& entry : fs::directory_iterator(DEFLECT_TEST_ASSETS))
-      fs::create_symlink(entry.path(), d / entry.path().filename());
-    fs::create_symlink(DEFLECT_TEST_DATA, d / "testdata");
-    return d.string();
-  }();
-  return dir;
-}
-
-inline void RegisterEverything() {
-  static bool done = [] {
-    engine::RegisterRenderTypes();
-    engine::RegisterAnimTypes();
-    engine::RegisterFxTypes();
-    engine::RegisterPhysicsTypes();
-    RegisterGameTypes();
-    return true;
-  }();
-  (void)done;
+  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
+  static const std::string path = dir.path();
+  return path;
 }
 
 class LevelFixture : public ::testing::Test {

@@ -1,0 +1,42 @@
+#pragma once
+// Shared by the game's test programs.
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "game/frame/GameState.h"
+
+namespace Dravent::testing {
+
+// Registers every engine and game type once per test program.
+inline void RegisterEverything() {
+  static const bool done = (InstallGame(), true);
+  (void)done;
+}
+
+// The project's assets folder with a suite's own data beside it as "testdata", so test scenes
+// can instance the real templates (the loader reads nothing outside its folder). The folder
+// holds only links and goes away when the test program ends.
+class AssetsWithTestData {
+ public:
+  explicit AssetsWithTestData(const std::filesystem::path& assets, const std::filesystem::path& testData) {
+    namespace fs = std::filesystem;
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("deflect-test-assets-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir_);
+    for (const auto& entry : fs::directory_iterator(assets)) fs::create_symlink(entry.path(), dir_ / entry.path().filename());
+    fs::create_symlink(testData, dir_ / "testdata");
+  }
+  ~AssetsWithTestData() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);  // removes the links, never what they point at
+  }
+  AssetsWithTestData(const AssetsWithTestData&) = delete;
+  std::string path() const { return dir_.string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace Dravent::testing
