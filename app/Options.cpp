@@ -36,7 +36,7 @@ ParseResult Usage(std::string message) {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   AppOptions o;
-  std::string frames, dt, seed, size;
+  std::string frames, dt, seed, size, renderScale;
   CLI::App app{"Deflect: turn the shield ring so that every bullet meets a shield of its own colour.", "deflect"};
   app.add_flag("--headless", o.headless, "Run without a window, with a fixed frame time (needs --frames)");
   app.add_option("--frames", frames, "Number of frames to run, then exit (0 or more)")->type_name("N");
@@ -46,6 +46,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--input", o.inputScript, "JSON file of pointer events to replay, by frame")->type_name("FILE");
   app.add_option("--size", size, "Window or screen size as WIDTHxHEIGHT pixels (default 1080x1920)")->type_name("WxH");
   app.add_option("--screenshot", o.screenshot, "Save the last frame as this PNG file (needs --frames)")->type_name("FILE.png");
+  app.add_option("--render-scale", renderScale,
+                 "Draw the 3D scene at this fraction of the window's resolution, 0.25 to 1 (default: adapt "
+                 "to hold the frame rate in a window, 1 for screenshots)")
+      ->type_name("S");
   app.add_option("--assets", o.assetsDir, "Folder holding build.json (default: found next to the program)")->type_name("DIR");
   auto* check = app.add_option("--check-scenes", "Check every scene and template file of a folder (default: the "
                                                  "assets folder) and exit: 0 when all load, 1 otherwise");
@@ -85,6 +89,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return Usage("deflect: --size must be WIDTHxHEIGHT with each side 1 to 16384 pixels, got '" + size + "'");
     o.width = w;
     o.height = h;
+    o.sizeGiven = true;
+  }
+  if (app.count("--render-scale")) {
+    double v = 0;
+    if (!ParseDecimal(renderScale, v) || !(v >= 0.25 && v <= 1.0))
+      return Usage("deflect: --render-scale must be a number from 0.25 to 1, got '" + renderScale + "'");
+    o.renderScale = v;
   }
   if (app.count("--data-dir") && o.dataDir.empty()) return Usage("deflect: --data-dir needs a folder");
   if (app.count("--assets") && o.assetsDir.empty()) return Usage("deflect: --assets needs a folder");

@@ -22,6 +22,8 @@ struct AppOptions {
   std::string inputScript;           // pointer events to replay, frame by frame
   int width = 1080;                  // window or screen size in pixels
   int height = 1920;
+  bool sizeGiven = false;            // --size was on the command line (a window otherwise opens at 540x960)
+  std::optional<double> renderScale; // fixed 3D render scale; a window adapts it to the frame rate without it
   std::string screenshot;            // PNG written after the last frame
   std::optional<std::string> checkScenes;  // check the scenes of this folder (empty: the assets folder) and exit
   std::string assetsDir;             // folder with build.json; empty: found next to the program

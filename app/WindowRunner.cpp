@@ -14,7 +14,10 @@ int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream&
   std::string error;
   // A screenshot run needs the pixels, not a window on the desktop.
   const bool hidden = !options.screenshot.empty();
-  auto window = engine::Window::Create(options.width, options.height, "Deflect", hidden, &error);
+  // A phone-shaped window that fits a desktop screen, unless a size was asked for.
+  const int w = options.sizeGiven || hidden ? options.width : 540;
+  const int h = options.sizeGiven || hidden ? options.height : 960;
+  auto window = engine::Window::Create(w, h, "Deflect", hidden, &error);
   if (!window) {
     err << "deflect: cannot open the window: " << error << "\n"
         << "Use --headless --frames N to run without one.\n";
@@ -25,6 +28,10 @@ int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream&
     err << "deflect: cannot start drawing: " << error << "\n";
     return kExitFailure;
   }
+  // Software GL cannot draw a full phone screen with shadows at 60 fps, so a window
+  // trades 3D resolution for frame rate unless told otherwise; the screens stay sharp.
+  if (options.renderScale) backend->SetRenderScale(static_cast<float>(*options.renderScale));
+  else if (!hidden) backend->SetAutoRenderScale(true, 60);
   int width = 0, height = 0;
   window->drawableSize(width, height);
   engine::Input::SetScreenSize(width, height);
@@ -52,7 +59,9 @@ int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream&
     Clock::time_point now = Clock::now();
     double real = std::chrono::duration<double>(now - last).count();
     last = now;
-    engine::FrameLoop::Frame(static_cast<float>(options.dt ? *options.dt : real));
+    // A screenshot is a picture of frame N of the game, not of however fast this machine drew.
+    bool fixedTime = options.dt || !options.screenshot.empty();
+    engine::FrameLoop::Frame(static_cast<float>(fixedTime ? options.fixedDt() : real));
     engine::Scene* scene = engine::SceneManager::GetActiveScene();
     backend->Render(scene ? *scene : empty, width, height);
     if (!options.screenshot.empty() && options.frames && frame + 1 == *options.frames) {

@@ -26,7 +26,7 @@ TEST(Options, DefaultsRepeatAndFitAPhone) {
 TEST(Options, EveryFlagIsRead) {
   ParseResult r = ParseOptions(Args{"--headless", "--frames", "120", "--dt", "0.02", "--seed", "18446744073709551615",
                                     "--data-dir", "save here", "--input", "taps.json", "--size", "720x1280", "--assets",
-                                    "art"});
+                                    "art", "--render-scale", "0.5"});
   ASSERT_FALSE(r.exitCode) << r.message;
   const AppOptions& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -38,6 +38,8 @@ TEST(Options, EveryFlagIsRead) {
   EXPECT_EQ(o.width, 720);
   EXPECT_EQ(o.height, 1280);
   EXPECT_EQ(o.assetsDir, "art");
+  EXPECT_TRUE(o.sizeGiven);
+  EXPECT_EQ(o.renderScale, 0.5);
 
   EXPECT_EQ(ParseOptions(Args{"--headless", "--frames=0", "--dt=1"}).options.frames, 0);
   EXPECT_EQ(ParseOptions(Args{"--check-scenes"}).options.checkScenes, std::string());
@@ -68,6 +70,9 @@ TEST(Options, BadValuesStopWithAMessageNamingTheFlag) {
       {{"--size", "0x100"}, "--size"},
       {{"--size", "100x-1"}, "--size"},
       {{"--size", "axb"}, "--size"},
+      {{"--render-scale", "0.1"}, "--render-scale"},
+      {{"--render-scale", "2"}, "--render-scale"},
+      {{"--render-scale", "half"}, "--render-scale"},
       {{"--headless"}, "--frames"},
       {{"--screenshot", "out.png"}, "--frames"},
       {{"--frames", "2", "--screenshot", "out.jpg"}, ".png"},
