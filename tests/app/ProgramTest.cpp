@@ -155,4 +155,32 @@ TEST_F(ProgramTest, AWindowedRunDrawsAndSavesAScreenshot) {
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
 }
 
+// The game as shipped: the project's own build list, scenes and templates.
+TEST_F(ProgramTest, TheProjectsScenesAllLoad) {
+  Result r = Run({"--check-scenes", DEFLECT_PROJECT_ASSETS});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+TEST_F(ProgramTest, ATapStartsTheFirstLevelOnAFreshSave) {
+  fs::path data = tmp_ / "data";
+  Result r = Run({"--headless", "--frames", "240", "--input", DEFLECT_TAP_SCRIPT, "--data-dir", data.string(),
+                  "--assets", DEFLECT_PROJECT_ASSETS});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"scene\": 1, \"level\": 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"state\": \"running\""), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Level 1 Start"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(data / "analytics.jsonl"));
+}
+
+TEST_F(ProgramTest, AStoredLevelOpensOnItsStartScreen) {
+  fs::path data = tmp_ / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "prefs.json") << R"({"Scene": 2, "Level": 7, "Points": 0})";
+  Result r = Run({"--headless", "--frames", "60", "--data-dir", data.string(), "--assets", DEFLECT_PROJECT_ASSETS});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"scene\": 2, \"level\": 7"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"state\": \"start\""), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Level 7 Start"), std::string::npos) << r.err;
+}
+
 }  // namespace
