@@ -204,7 +204,7 @@ void LoadKeys(AnimationCurve& v, const Json& keys, LoadContext& ctx) {
   AnimationCurve c;
   c.keys.resize(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
-    FieldScope s(ctx, "[" + std::to_string(i) + "]");
+    FieldScope s(ctx, detail::IndexLabel(i));
     LoadKeyframe(c.keys[i], keys[i], ctx);
     // Evaluate walks the keys in order; an unsorted curve would give nonsense quietly.
     if (i > 0 && !(c.keys[i].time > c.keys[i - 1].time)) {

@@ -290,6 +290,14 @@ void RegisterCoreTypes();
 // when the type can hold handles, remaps them after a tree copy.
 
 namespace detail {
+// "[i]", the label of a list element in error paths. Built by appending: GCC 12 warns
+// falsely (-Wrestrict) on "[" + std::string&& in optimised builds.
+inline std::string IndexLabel(size_t i) {
+  std::string s = "[";
+  s += std::to_string(i);
+  s += ']';
+  return s;
+}
 std::string JsonKind(const Json& j);  // "a string", "a number", ... for messages
 void LoadBool(bool& v, const Json& j, LoadContext& ctx);
 bool LoadInteger(long long& v, long long lo, unsigned long long hi, const Json& j, LoadContext& ctx);
@@ -458,7 +466,7 @@ struct FieldCodec<std::vector<X>> {
     v.clear();
     v.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      FieldScope s(ctx, "[" + std::to_string(i) + "]");
+      FieldScope s(ctx, detail::IndexLabel(i));
       if constexpr (std::is_same_v<X, bool>) {
         bool b = false;
         Inner::Load(b, j[i], ctx);
@@ -482,7 +490,7 @@ struct FieldCodec<std::array<X, N>> {
   static void Load(std::array<X, N>& v, const Json& j, LoadContext& ctx) {
     if (!detail::CheckArray(j, N, ctx)) return;
     for (size_t i = 0; i < N; ++i) {
-      FieldScope s(ctx, "[" + std::to_string(i) + "]");
+      FieldScope s(ctx, detail::IndexLabel(i));
       Inner::Load(v[i], j[i], ctx);
     }
   }
@@ -500,7 +508,7 @@ struct FieldCodec<X[N]> {
   static void Load(X (&v)[N], const Json& j, LoadContext& ctx) {
     if (!detail::CheckArray(j, N, ctx)) return;
     for (size_t i = 0; i < N; ++i) {
-      FieldScope s(ctx, "[" + std::to_string(i) + "]");
+      FieldScope s(ctx, detail::IndexLabel(i));
       Inner::Load(v[i], j[i], ctx);
     }
   }
