@@ -44,7 +44,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--seed", seed, "Seed of the random source, so that runs repeat (default 1)")->type_name("K");
   app.add_option("--data-dir", o.dataDir, "Folder for saved progress (default: the user's data folder)")->type_name("DIR");
   app.add_option("--input", o.inputScript, "JSON file of pointer events to replay, by frame")->type_name("FILE");
-  app.add_option("--size", size, "Window or screen size as WIDTHxHEIGHT pixels (default 1080x1920)")->type_name("WxH");
+  app.add_option("--size", size, "Screen size as WIDTHxHEIGHT pixels (default 1080x1920; a window opens at 540x960)")->type_name("WxH");
   app.add_option("--screenshot", o.screenshot, "Save the last frame as this PNG file (needs --frames)")->type_name("FILE.png");
   app.add_option("--render-scale", renderScale,
                  "Draw the 3D scene at this fraction of the window's resolution, 0.25 to 1 (default: adapt "
