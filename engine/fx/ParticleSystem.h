@@ -94,6 +94,12 @@ class ParticleModule : public SceneModule {
   void Remove(ParticleSystem& p);
   // Number of registered systems.
   size_t count() const { return live_; }
+  // Calls f(const ParticleSystem&) for every registered system (drawing reads them this way).
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const ParticleSystem* p : slots_)
+      if (p) f(*p);
+  }
 
  private:
   std::vector<ParticleSystem*> slots_;  // null where a system left during a step

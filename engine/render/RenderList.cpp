@@ -190,19 +190,19 @@ void RenderList::Build(const Scene& scene, const RenderWorld& world, const Camer
     Quad(sprites, a - sa, a + sa, b + sb, b - sb, ca, cb, false);
   }
   // Particles: squares in the camera's plane, drawn round by the shader. The
-  // tree is searched only when the scene has live particle systems at all.
+  // particle module knows the live systems, so the tree is never searched.
   Vec3 right = ct.right(), up = ct.up();
-  if (const auto* pm = scene.FindModule<ParticleModule>(); pm && pm->count() > 0) {
-    for (const ParticleSystem* ps : scene.FindObjectsOfType<ParticleSystem>()) {
-      if (!ps->enabled() || !(mask & (1u << ps->gameObject().layer()))) continue;
-      for (const Particle& v : ps->particles()) {
+  if (const auto* pm = scene.FindModule<ParticleModule>()) {
+    pm->ForEach([&](const ParticleSystem& ps) {
+      if (!(mask & (1u << ps.gameObject().layer()))) return;
+      for (const Particle& v : ps.particles()) {
         float h = v.size * 0.5f;
         if (h <= 0 || v.color.a <= 0 || !frustum.Sphere(v.position, h)) continue;
         Vec3 r = right * h, u = up * h;
         Quad(sprites, v.position - r - u, v.position - r + u, v.position + r + u, v.position + r - u, v.color,
              v.color, true);
       }
-    }
+    });
   }
 }
 
