@@ -51,14 +51,41 @@ void Require(LoadContext& ctx, const char* field, const H& handle) {
   if (!handle) ctx.Error(std::string("'") + field + "' must be set");
 }
 
+// The object at or above `go` that is inactive in the scene, not counting `screens` (start-up
+// switches that one on), or nullptr.
+const engine::GameObject* InactiveAbove(const engine::GameObject& go, const engine::GameObject& screens) {
+  for (const engine::GameObject* g = &go; g;) {
+    if (g != &screens && !g->activeSelf()) return g;
+    engine::Transform* parent = g->transform().parent();
+    g = parent ? &parent->gameObject() : nullptr;
+  }
+  return nullptr;
+}
+
+bool IsAtOrBelow(const engine::GameObject& go, const engine::GameObject& root) {
+  for (const engine::GameObject* g = &go; g;) {
+    if (g == &root) return true;
+    engine::Transform* parent = g->transform().parent();
+    g = parent ? &parent->gameObject() : nullptr;
+  }
+  return false;
+}
+
+// A panel finds its canvas group and container when its object first becomes active, and
+// start-up activates only the screens object. A panel under any other inactive object would
+// never be created: its Show would do nothing and the screen flow would read a container that
+// was never found.
 template <class Want>
 void RequireKind(LoadContext& ctx, const char* field, const engine::Handle<UIController>& panel,
-                 const char* kind) {
+                 const char* kind, const engine::GameObject& screens) {
   if (!panel) {
     ctx.Error(std::string("'") + field + "' must be set");
   } else if (!dynamic_cast<Want*>(panel.Get())) {
     ctx.Error(std::string("'") + field + "' must name a " + kind + ", but '" + panel->gameObject().name +
               "' has a different panel");
+  } else if (const engine::GameObject* off = InactiveAbove(panel->gameObject(), screens)) {
+    ctx.Error(std::string("'") + field + "' panel '" + panel->gameObject().name + "' would never be created: '" +
+              off->name + "' is inactive (only the screens object may start inactive; hide a panel by its container)");
   }
 }
 
@@ -91,13 +118,19 @@ void RegisterFrame() {
       .Field("miniGameMenu", &UIObjects::miniGameMenu)
       .Field("input", &UIObjects::input)
       .OnLoaded([](UIObjects& u, LoadContext& ctx) {
-        RequireKind<UIController>(ctx, "gameFade", u.gameFade, "UIController");
-        RequireKind<StartMenu>(ctx, "startMenu", u.startMenu, "StartMenu");
-        RequireKind<WinMenu>(ctx, "winMenu", u.winMenu, "WinMenu");
-        RequireKind<LooseMenu>(ctx, "looseMenu", u.looseMenu, "LooseMenu");
-        RequireKind<PlayMenu>(ctx, "playMenu", u.playMenu, "PlayMenu");
-        RequireKind<UIController>(ctx, "miniGameMenu", u.miniGameMenu, "UIController");
+        const engine::GameObject& screens = u.gameObject();
+        RequireKind<UIController>(ctx, "gameFade", u.gameFade, "UIController", screens);
+        RequireKind<StartMenu>(ctx, "startMenu", u.startMenu, "StartMenu", screens);
+        RequireKind<WinMenu>(ctx, "winMenu", u.winMenu, "WinMenu", screens);
+        RequireKind<LooseMenu>(ctx, "looseMenu", u.looseMenu, "LooseMenu", screens);
+        RequireKind<PlayMenu>(ctx, "playMenu", u.playMenu, "PlayMenu", screens);
+        RequireKind<UIController>(ctx, "miniGameMenu", u.miniGameMenu, "UIController", screens);
         Require<PlayerController>(ctx, "input", u.input);
+        // Only panels below the screens object are given the world, and the start screen
+        // creates the run's entities in it.
+        if (u.startMenu && !IsAtOrBelow(u.startMenu->gameObject(), screens))
+          ctx.Error("'startMenu' panel '" + u.startMenu->gameObject().name + "' must sit on '" + screens.name +
+                    "' or below it, where start-up hands the panels the world");
       });
 
   TypeRegistry::Register<SmallGame>("SmallGame").Field("shieldPoses", &SmallGame::shieldPoses);

@@ -17,11 +17,17 @@ void Player::Init(engine::ecs::World& world, GameData& gameData) {
   _world = &world;
   _gameData = &gameData;
   hp = gameData.config->playerHP;
-  transform().SetPosition(scene().FindWithTag(SceneTags::respawn)->transform().position());
+  // A scene without a start point still loads; the runner then starts where the scene put it.
+  if (engine::GameObject* start = scene().FindWithTag(SceneTags::respawn))
+    transform().SetPosition(start->transform().position());
   playerShields->Init(world);
 }
 
 void Player::OnTriggerEnter(engine::Collider& other) {
+  // The physics steps of a scene's first frame run before start-up: until Init has given the
+  // runner its world and moved it to the start, it touches things only where the scene file put
+  // it, and has nowhere to report a hit or a death.
+  if (!_world) return;
   engine::GameObject& go = other.gameObject();
   if (go.CompareTag(Constants::Tags::wall)) {
     Die({0, 1, -5});

@@ -37,7 +37,7 @@ class Player : public engine::BehaviourT<Player> {
   float speedMult = 1;      // 2 once past the finish line
   engine::Handle<engine::LineRenderer> sgline;  // the bonus game's aim line; its parent is shown
 
-  // Full hit points, placed at the object tagged "Respawn", shield ring built.
+  // Full hit points, placed at the object tagged "Respawn" (if the scene has one), shield ring built.
   void Init(engine::ecs::World& world, GameData& gameData);
   // One hit: red flash, camera shake, blood; dies when hp reaches exactly 0.
   void Damage();
@@ -48,7 +48,8 @@ class Player : public engine::BehaviourT<Player> {
   // Hides the bonus game's aim line.
   void HideLine();
 
-  // Walls kill, bullets hurt (and are destroyed), the finish line speeds the runner up.
+  // Walls kill, bullets hurt (and are destroyed), the finish line speeds the runner up; nothing
+  // counts before Init.
   void OnTriggerEnter(engine::Collider& other) override;
 };
 

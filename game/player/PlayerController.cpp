@@ -32,6 +32,9 @@ void PlayerController::Init(engine::ecs::World& world) {
 }
 
 void PlayerController::Update() {
+  // A controller that start-up never initialised (one the scene's screens do not name) has no aim
+  // object and no world to mark presses in.
+  if (!_world) return;
   if (Input::GetMouseButtonDown(0) && canInput) {
     ray1 = uiCam->ScreenPointToRay(Input::mousePosition());
     isTouching = true;

@@ -24,10 +24,14 @@ void Shield::OnTriggerEnter(engine::Collider& other) {
   engine::GameObject& go = other.gameObject();
   // A shield that was never given a world (a ring without colours) has nowhere to report to.
   if (!go.CompareTag(Constants::Tags::bullet) || !_world) return;
+  // Only a Bullet can be sent back; anything else tagged so is left alone, tag and all, rather
+  // than handed on as a hit without a bullet.
+  Bullet* bullet = go.GetComponent<Bullet>();
+  if (!bullet) return;
   go.tag = SceneTags::untagged;
   HitData& hit = _world->GetPool<HitData>().Add(_world->NewEntity());
   hit.shield = this;
-  hit.bullet = go.GetComponent<Bullet>();
+  hit.bullet = bullet;
 }
 
 }  // namespace Dravent

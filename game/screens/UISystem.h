@@ -6,7 +6,7 @@ namespace Dravent {
 
 class UISystem final : public engine::ecs::IRunSystem {
  public:
-  bool isStarted = false;  // kept for the authored layout; not read
+  bool isStarted = false;  // no step reads or writes it
   void Run(engine::ecs::Systems& systems) override;
 };
 

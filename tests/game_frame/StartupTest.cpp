@@ -1,8 +1,13 @@
 // A level scene's start-up and schedule, through the real build's scenes.
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "LevelScene.h"
 #include "engine/anim/Animator.h"
@@ -158,6 +163,110 @@ TEST_F(StartupTest, TapStartsTheRunAfterTheDelayAndDragsTurnTheRing) {
   Frame([] { engine::Input::OnPointerUp(660, 1200); });
   const float yaw1 = runner.playerShields->transform().eulerAngles().y;
   EXPECT_GT(std::abs(yaw1 - yaw0), 1.0f) << "a horizontal drag turns the ring";
+}
+
+// A level whose screens are complete and correct; each case below breaks one thing.
+nlohmann::json ScreensLevel() {
+  using nlohmann::json;
+  auto panel = [](const char* name, json behaviour, json container) {
+    return json{{"name", name}, {"components", json::array({{{"type", "CanvasGroup"}}, behaviour})}, {"children", json::array({container})}};
+  };
+  auto hidden = [] { return json{{"name", "Container"}, {"active", false}}; };
+  json start = panel("Start",
+                     {{"type", "StartMenu"},
+                      {"fields", {{"levelN", "Container/Level"}, {"levelN1", "Container/Caption"}, {"StartPanel", "Container"}, {"delay", 0.25}}}},
+                     {{"name", "Container"},
+                      {"children", json::array({{{"name", "Level"}, {"components", json::array({{{"type", "Text"}}})}},
+                                                {{"name", "Caption"}, {"components", json::array({{{"type", "Text"}}})}}})}});
+  json play = panel("Play", {{"type", "PlayMenu"}, {"fields", {{"progress", "Container/Points"}, {"redSreen", "/UI/Flash"}}}},
+                    {{"name", "Container"}, {"active", false}, {"children", json::array({{{"name", "Points"}, {"components", json::array({{{"type", "Text"}}})}}})}});
+  return json{
+      {"name", "Screens"},
+      {"objects",
+       json::array({
+           {{"name", "Game"},
+            {"components", json::array({{{"type", "EcsStartup"},
+                                         {"fields", {{"m_config", "config/Configuration.json"}, {"_camera", "/CameraRig"}, {"_ui", "/UI"},
+                                                     {"_scene", "/Game"}, {"_analytics", "/Game"}}}},
+                                        {{"type", "SceneObjects"}, {"fields", {{"player", "/Runner"}}}},
+                                        {{"type", "Analytics"}}})}},
+           {{"name", "Respawn"}, {"tag", "Respawn"}},
+           {{"template", "templates/Runner.json"}},
+           {{"template", "templates/CameraRig.json"}},
+           {{"name", "Controls"}, {"children", json::array({{{"template", "templates/InputController.json"}}})}},
+           {{"name", "UI"},
+            {"active", false},  // start-up switches the screens object on
+            {"components", json::array({{{"type", "UIObjects"},
+                                         {"fields", {{"gameFade", "Fade"}, {"startMenu", "Start"}, {"winMenu", "Win"}, {"looseMenu", "Loose"},
+                                                     {"playMenu", "Play"}, {"miniGameMenu", "Hint"}, {"input", "/Controls/Input"}}}}})},
+            {"children", json::array({start, play, panel("Flash", {{"type", "UIController"}}, hidden()),
+                                      panel("Hint", {{"type", "UIController"}}, hidden()), panel("Win", {{"type", "WinMenu"}}, hidden()),
+                                      panel("Loose", {{"type", "LooseMenu"}}, hidden()), panel("Fade", {{"type", "UIController"}}, hidden())})}},
+       })}};
+}
+
+nlohmann::json& Child(nlohmann::json& scene, const std::string& root, const std::string& name) {
+  for (auto& o : scene["objects"])
+    if (o.value("name", "") == root)
+      for (auto& c : o["children"])
+        if (c["name"] == name) return c;
+  throw std::runtime_error("no " + root + "/" + name);
+}
+
+// A panel that start-up can never create, or a start screen that never gets the world, would
+// crash the frame of the first loss or the end of the start delay; such scenes are refused.
+TEST_F(StartupTest, ScreensThatStartUpCannotReachAreRefusedWithThePanelNamed) {
+  using nlohmann::json;
+  struct Case {
+    const char* what;
+    std::function<void(json&)> breakIt;
+    const char* field;  // named in the error; nullptr: the scene loads
+  } cases[] = {
+      {"complete screens", [](json&) {}, nullptr},
+      {"lose panel inactive", [](json& s) { Child(s, "UI", "Loose")["active"] = false; }, "looseMenu"},
+      {"win panel under an inactive group",
+       [](json& s) {
+         for (auto& o : s["objects"])
+           if (o.value("name", "") == "UI") {
+             json win = Child(s, "UI", "Win");
+             auto& kids = o["children"];
+             kids.erase(std::remove(kids.begin(), kids.end(), win), kids.end());
+             kids.push_back({{"name", "Group"}, {"active", false}, {"children", json::array({win})}});
+             o["components"][0]["fields"]["winMenu"] = "Group/Win";
+           }
+       },
+       "winMenu"},
+      {"start screen outside the screens object",
+       [](json& s) {
+         json start = Child(s, "UI", "Start");
+         for (auto& o : s["objects"])
+           if (o.value("name", "") == "UI") {
+             auto& kids = o["children"];
+             kids.erase(std::remove(kids.begin(), kids.end(), start), kids.end());
+             o["components"][0]["fields"]["startMenu"] = "/Start";
+           }
+         s["objects"].push_back(start);
+       },
+       "startMenu"},
+  };
+  const std::filesystem::path tmp = dir.path() / "screens";
+  std::filesystem::create_directories(tmp);
+  testing::AssetsWithTestData assets(DEFLECT_TEST_ASSETS, tmp);
+  for (const Case& c : cases) {
+    json scene = ScreensLevel();
+    c.breakIt(scene);
+    std::ofstream(tmp / "Screens.json") << scene.dump(1);
+    engine::SceneLoadResult r = engine::SceneLoader(assets.path()).Load("testdata/Screens.json", 1);
+    std::string all;
+    for (const auto& e : r.errors) all += e + "\n";
+    if (!c.field) {
+      EXPECT_TRUE(r.scene) << c.what << ":\n" << all;
+      continue;
+    }
+    EXPECT_FALSE(r.scene) << c.what;
+    ASSERT_EQ(r.errors.size(), 1u) << c.what << ":\n" << all;
+    EXPECT_NE(all.find(std::string("'") + c.field + "'"), std::string::npos) << c.what << ":\n" << all;
+  }
 }
 
 TEST_F(StartupTest, BrokenScreenWiringIsRefusedWithTheFieldNamed) {

@@ -60,6 +60,32 @@ TEST_F(Runner, InitFillsHitPointsAndStandsAtTheStartPoint) {
   EXPECT_EQ(player->speedMult, 1.0f);
 }
 
+TEST_F(Runner, WithoutAStartPointTheRunnerStartsWhereTheSceneHasIt) {
+  Start("Runner.json", [](engine::Scene& s) { s.FindByPath("Start")->SetActive(false); });
+  EXPECT_EQ(player->transform().position(), (Vec3{4, 0, -6}));
+  EXPECT_EQ(player->hp, 3);
+  EXPECT_EQ(player->playerShields->_shields.size(), 3u);
+}
+
+// The first frame's physics steps run before start-up, with the runner where the scene file
+// put it; what it touches there is not part of the level yet.
+TEST_F(Runner, ContactsBeforeStartUpAreIgnored) {
+  engine::Handle<engine::GameObject> bullet;
+  Start("Runner.json", [&](engine::Scene& s) {
+    SpawnBox(s, "Wall", Chest(), false);
+    SpawnBox(s, "Finish", Chest(), true);
+    bullet = SpawnBullet(s, Chest(), {0, 0, 1});
+    Frame(0.02f);
+  });
+  EXPECT_TRUE(bullet);
+  EXPECT_EQ(player->hp, 3);
+  EXPECT_EQ(player->speedMult, 1.0f);
+  EXPECT_EQ(Count<GameOverTag>(), 0);
+  EXPECT_TRUE(player->animator->enabled());
+  EXPECT_TRUE(player->bones[0]->isKinematic);
+  EXPECT_EQ(player->transform().position(), (Vec3{0, 0, 3}));
+}
+
 TEST_F(Runner, RunsAlongZOncePerRunTagAndFrameTime) {
   Start();
   struct Case {
@@ -216,6 +242,22 @@ TEST_F(Runner, SpineFollowsItsDriverOverTheAnimation) {
   driver->transform().SetRotation(engine::Quat::Euler(0, 40, 0));
   for (int i = 0; i < 5; ++i) Frame();  // the idle animation keeps posing the chest
   EXPECT_LT(engine::Angle(chest.rotation(), engine::Quat::Euler(0, 40, 0)), 1e-2f);
+}
+
+TEST_F(Runner, ASpineWhoseBoneIsDestroyedLeavesItsDriverRunning) {
+  Start();
+  engine::GameObject* bone = scene->CreateGameObject("Bone");
+  engine::GameObject* driver = scene->CreateGameObject("Aim");
+  auto* spine = driver->AddComponent<SpineRotate>();
+  spine->spine = &bone->transform();
+  Frame();
+  scene->Destroy(bone);
+  driver->transform().SetRotation(engine::Quat::Euler(0, 25, 0));
+  Frame();
+  Frame();
+  ASSERT_TRUE(engine::Handle<engine::GameObject>(driver));
+  EXPECT_TRUE(spine->enabled());
+  EXPECT_LT(engine::Angle(driver->transform().rotation(), engine::Quat::Euler(0, 25, 0)), 1e-3f);
 }
 
 }  // namespace

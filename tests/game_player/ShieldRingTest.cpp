@@ -148,6 +148,16 @@ TEST_F(ShieldRing, OnlyBulletsAreTaken) {
   stray->gameObject().tag = "Untagged";
   Frame(0.02f);
   EXPECT_EQ(Count<HitData>(), 0);
+
+  // Tagged as a bullet but without the Bullet that a hit sends back: left alone, tag and all.
+  engine::GameObject* fake = scene->CreateGameObject("Fake");
+  fake->tag = "Bullet";
+  fake->transform().SetPosition(player->playerShields->_shields[1]->transform().position());
+  fake->AddComponent<engine::Rigidbody>()->useGravity = false;
+  fake->AddComponent<engine::SphereCollider>()->radius = 0.3f;
+  Frame(0.02f);
+  EXPECT_EQ(Count<HitData>(), 0);
+  EXPECT_EQ(fake->tag, "Bullet");
 }
 
 TEST_F(ShieldRing, DieLetsEveryShieldGoAndDragsNoLongerMoveThem) {

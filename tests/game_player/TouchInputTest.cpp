@@ -179,6 +179,23 @@ TEST_F(TouchInput, APressAfterAMissedReleaseReplacesTheStalePress) {
   EXPECT_TRUE(samples.empty());
 }
 
+TEST_F(TouchInput, AControllerNotYetInitialisedIgnoresTheFinger) {
+  Start("Runner.json", [&](engine::Scene&) {
+    Frame([] { Down(540, 960); });
+    Frame([] { Move(700, 960); });
+    Frame([] { Up(700, 960); });
+    Frame([] { Down(540, 960); });  // still held when start-up comes
+  });
+  EXPECT_FALSE(controller->isTouching);
+  EXPECT_EQ(controller->transformAim->position(), Vec3::Zero());
+  EXPECT_EQ(Count<RotateShieldsData>(), 0);
+  // Once initialised it works as usual.
+  Frame([] { Up(540, 960); });
+  const float before = RingYaw();
+  Drag(300, 900, 400, 900);
+  EXPECT_NEAR(AngleDiff(RingYaw(), before), ExpectedTurn(100, 0), 1e-2f);
+}
+
 TEST_F(TouchInput, ALongDragDoesNotGrowTheWorld) {
   Start();
   Frame([] { Down(100, 960); });
