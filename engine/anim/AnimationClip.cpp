@@ -6,30 +6,20 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/CurveJson.h"
+#include "engine/anim/JsonRead.h"
 
 namespace engine {
 
 namespace {
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
+using animjson::Fail;
 
 std::shared_ptr<AnimationClip> NoClip(std::string* error, const std::string& message) {
   Fail(error, message);
   return nullptr;
 }
 
-bool OnlyFields(const nlohmann::json& obj, std::initializer_list<const char*> allowed, const std::string& where,
-                std::string* error) {
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    bool ok = false;
-    for (const char* a : allowed) ok = ok || it.key() == a;
-    if (!ok) return Fail(error, where + ": unknown field \"" + it.key() + "\"");
-  }
-  return true;
-}
+using animjson::OnlyFields;
 
 bool TrackFromJson(const nlohmann::json& j, const std::string& where, AnimationTrack& t, std::string* error) {
   if (!j.is_object()) return Fail(error, where + ": a track is an object");

@@ -14,6 +14,7 @@
 #include <map>
 
 #include <nlohmann/json.hpp>
+#include "engine/anim/JsonRead.h"
 
 namespace engine {
 
@@ -22,20 +23,9 @@ namespace {
 using json = nlohmann::json;
 using ControllerPtr = std::shared_ptr<AnimatorController>;
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
+using animjson::Fail;
 
-bool OnlyFields(const json& obj, std::initializer_list<const char*> allowed, const std::string& where,
-                std::string* error) {
-  for (auto it = obj.begin(); it != obj.end(); ++it) {
-    bool ok = false;
-    for (const char* a : allowed) ok = ok || it.key() == a;
-    if (!ok) return Fail(error, where + ": unknown field \"" + it.key() + "\"");
-  }
-  return true;
-}
+using animjson::OnlyFields;
 
 bool ReadName(const json& obj, const char* field, const std::string& where, std::string& out, std::string* error) {
   auto it = obj.find(field);

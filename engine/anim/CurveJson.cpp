@@ -3,15 +3,13 @@
 #include <cmath>
 
 #include <nlohmann/json.hpp>
+#include "engine/anim/JsonRead.h"
 
 namespace engine {
 
 namespace {
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
+using animjson::Fail;
 
 bool Finite(const nlohmann::json& v, float& out) {
   if (!v.is_number()) return false;
