@@ -100,6 +100,7 @@ class Behaviour : public Component {
   // Stops every routine of this behaviour.
   void StopAllRoutines();
 
+  // True once Start has run.
   bool started() const { return started_; }
 
  private:

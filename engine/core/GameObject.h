@@ -19,14 +19,18 @@ class GameObject final : public Object {
   ~GameObject() override;
   GameObject(const GameObject&) = delete;
 
+  // Name in the tree; paths (FindByPath) are made of these.
   std::string name;
+  // Tag that game code looks objects up by (FindWithTag, CompareTag).
   std::string tag = "Untagged";
 
   // Physics layer, 0 to 31.
   int layer() const { return layer_; }
   void SetLayer(int layer);
 
+  // The object's transform, always its first component.
   Transform& transform() const { return *transform_; }
+  // The scene the object belongs to.
   Scene& scene() const { return *scene_; }
 
   // Own active flag.
@@ -35,6 +39,7 @@ class GameObject final : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   // Activates or deactivates; behaviours below that become active wake now.
   void SetActive(bool on);
+  // Whether the object carries tag t.
   bool CompareTag(const std::string& t) const { return tag == t; }
 
   // Adds a component of type T (default-constructed) and returns it.
@@ -85,6 +90,7 @@ class GameObject final : public Object {
     }
     return nullptr;
   }
+  // Every component in the order of adding, the transform first; destroyed ones stay to the end of the frame.
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
  private:
@@ -119,6 +125,7 @@ class CloneMap {
   void Remap(Handle<T>& h) const {
     if (Object* n = Find(h.Get())) h = Handle<T>(static_cast<T*>(n));
   }
+  // Records that to is the copy of from.
   void Add(const Object* from, Object* to) { map_[from] = to; }
 
  private:

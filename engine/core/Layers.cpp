@@ -38,7 +38,7 @@ bool Layers::Load(const std::string& path, std::string* error) {
   nlohmann::json j;
   try {
     in >> j;
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     return fail(std::string("bad JSON: ") + e.what());
   }
   if (!j.is_object()) return fail(std::string("the layer file must hold an object, not ") + j.type_name());

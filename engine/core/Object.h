@@ -23,7 +23,9 @@ class Object {
 
   // True once Destroy has been called on this object (or on its owner).
   bool IsDestroyed() const { return destroyed_; }
+  // The table slot that handles to this object name.
   uint32_t SlotIndex() const { return slot_; }
+  // The slot's generation when this object took it; a handle with another one is stale.
   uint32_t Generation() const { return gen_; }
 
  protected:
@@ -68,22 +70,28 @@ class ObjectTable {
 template <class T>
 class Handle {
  public:
+  // An empty handle (tests false, never set).
   Handle() = default;
   Handle(std::nullptr_t) {}
+  // A handle to obj; empty when obj is null or already destroyed.
   Handle(const T* obj) {
     if (obj && !obj->IsDestroyed()) {
       slot_ = obj->SlotIndex();
       gen_ = obj->Generation();
     }
   }
+  // A handle to a derived type, as a handle to its base.
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
   Handle(const Handle<U>& other) : Handle(static_cast<const T*>(other.Get())) {}
 
   // The object, or nullptr when it is gone (or was never set).
   T* Get() const { return static_cast<T*>(ObjectTable::Resolve(slot_, gen_)); }
+  // True while the object exists.
   explicit operator bool() const { return Get() != nullptr; }
+  // Member access; test the handle first, a gone object gives nullptr.
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
+  // Same live object (two handles to gone objects compare equal).
   bool operator==(const Handle& o) const { return Get() == o.Get(); }
   bool operator==(std::nullptr_t) const { return Get() == nullptr; }
   // True when the handle was set to an object at some time (it may be gone now).

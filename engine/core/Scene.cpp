@@ -93,19 +93,21 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
 void GameObject::RefreshActive() {
   Transform* p = transform_->parent();
   bool now = activeSelf_ && !IsDestroyed() && (!p || p->gameObject().activeInHierarchy_);
-  bool changed = now != activeInHierarchy_;
+  // Children follow this object only, so an unchanged object has unchanged children.
+  if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  if (changed) {
-    if (now) {
-      scene_->WakeTree(*this);
-      return;  // WakeTree walks the children itself
-    }
-    for (size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i].get();
-      c->UpdateEffectiveState();
-      // Routines end with their object's activity.
-      if (auto* b = dynamic_cast<Behaviour*>(c)) scene_->StopRoutines(b, 0);
-    }
+  if (now) {
+    scene_->WakeTree(*this);  // walks the children itself
+    return;
+  }
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    c->UpdateEffectiveState();
+    // An OnDisable that switched the object back on has already brought the
+    // rest of the tree up to date; going on would stop the routines of a live object.
+    if (activeInHierarchy_) return;
+    // Routines end with their object's activity.
+    if (auto* b = dynamic_cast<Behaviour*>(c)) scene_->StopRoutines(b, 0);
   }
   for (size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->gameObject().RefreshActive();
 }
@@ -128,13 +130,16 @@ Scene::~Scene() {
     if (r.h) r.h.destroy();
   routines_.clear();
   // Every component is switched off and told of its destruction before any memory goes.
+  // OnDisable and OnDestroy may still create objects (an effect on death): those are
+  // born destroyed (see CreateGameObject), and the loops go by index because they grow.
   for (auto& go : objects_) {
     go->MarkDestroyed();
     for (auto& c : go->components_) c->MarkDestroyed();
   }
-  for (auto& go : objects_) {
-    go->activeInHierarchy_ = false;
-    for (size_t i = 0; i < go->components_.size(); ++i) go->components_[i]->UpdateEffectiveState();
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject& go = *objects_[i];
+    go.activeInHierarchy_ = false;
+    for (size_t j = 0; j < go.components_.size(); ++j) go.components_[j]->UpdateEffectiveState();
   }
   for (size_t i = 0; i < objects_.size(); ++i)
     for (size_t j = 0; j < objects_[i]->components_.size(); ++j) {
@@ -160,6 +165,13 @@ GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) 
   } else {
     roots_.push_back(go);
   }
+  // Memory of a destroyed tree goes at the end of the frame: a live object
+  // under it would be left with a dangling parent.
+  if (tearingDown_ || (parent && parent->gameObject().IsDestroyed())) {
+    go->MarkDestroyed();
+    go->activeInHierarchy_ = false;
+    pendingRemoval_ = true;
+  }
   return go;
 }
 
@@ -173,6 +185,13 @@ void Scene::Attach(GameObject& go, Component& c) {
   c.gameObject_ = &go;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
   c.OnAttach();
+  // A component added to a destroyed object goes with it; left alive, the frame
+  // steps would call it after its object's memory is gone.
+  if (go.IsDestroyed()) {
+    c.MarkDestroyed();
+    pendingRemoval_ = true;
+    return;
+  }
   if (awake_ && wakeSuppressed_ == 0 && go.activeInHierarchy_ && !c.awakened_) {
     c.awakened_ = true;
     if (auto* b = dynamic_cast<Behaviour*>(&c)) b->Awake();
@@ -181,14 +200,21 @@ void Scene::Attach(GameObject& go, Component& c) {
 }
 
 void Scene::WakeTree(GameObject& go) {
-  if (!awake_ || wakeSuppressed_ > 0 || !go.activeInHierarchy_) return;
-  for (size_t i = 0; i < go.components_.size(); ++i) {
-    Component* c = go.components_[i].get();
-    if (!c->awakened_) {
-      c->awakened_ = true;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) b->Awake();
+  if (!go.activeInHierarchy_) return;
+  // Before Awaken (or while a copy is built) nothing wakes, but the children's
+  // flags still follow, so that activeInHierarchy reads true at once.
+  if (awake_ && wakeSuppressed_ == 0) {
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+      Component* c = go.components_[i].get();
+      if (!c->awakened_) {
+        c->awakened_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(c)) b->Awake();
+      }
+      c->UpdateEffectiveState();
+      // An Awake or OnEnable that deactivated or destroyed the object has dealt
+      // with the tree; the rest wake when it is next active.
+      if (!go.activeInHierarchy_) return;
     }
-    c->UpdateEffectiveState();
   }
   auto& kids = go.transform_->children_;
   for (size_t i = 0; i < kids.size(); ++i) {
@@ -348,7 +374,7 @@ void Scene::RunFixedStep(float dt) {
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->IsActiveAndEnabled()) b->FixedUpdate();
+    if (b->started_ && b->IsActiveAndEnabled()) b->FixedUpdate();
   }
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->FixedStep(*this, dt);
 }
@@ -356,7 +382,7 @@ void Scene::RunFixedStep(float dt) {
 void Scene::RunStartAndUpdate(float dt) {
   for (size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* b = behaviours_[i];
-    if (b && !b->started_ && b->IsActiveAndEnabled()) {
+    if (!b->started_ && b->IsActiveAndEnabled()) {
       b->started_ = true;
       b->Start();
     }
@@ -365,7 +391,7 @@ void Scene::RunStartAndUpdate(float dt) {
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->IsActiveAndEnabled()) b->Update();
+    if (b->started_ && b->IsActiveAndEnabled()) b->Update();
   }
   ResumeRoutines();
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->PostUpdate(*this, dt);
@@ -375,7 +401,7 @@ void Scene::RunLateUpdate(float dt) {
   size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->IsActiveAndEnabled()) b->LateUpdate();
+    if (b->started_ && b->IsActiveAndEnabled()) b->LateUpdate();
   }
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->PostLate(*this, dt);
 }
@@ -415,9 +441,7 @@ void Scene::EndFrame() {
         RemoveRoot(go.get());
       }
     }
-    for (Behaviour*& b : behaviours_)
-      if (b && b->IsDestroyed()) b = nullptr;
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    std::erase_if(behaviours_, [](const Behaviour* b) { return b->IsDestroyed(); });
     for (auto& go : objects_) {
       if (go->IsDestroyed()) continue;
       auto& cs = go->components_;
@@ -438,13 +462,19 @@ RoutineId Scene::StartRoutine(Behaviour& owner, Routine r) {
     return 0;
   }
   RoutineId id = nextRoutineId_++;
+  // Listed before its first run, so that a stop, deactivation or destruction
+  // during that run ends it. Entries are only erased in ResumeRoutines, which
+  // cannot run meanwhile, so the index holds.
+  const size_t index = routines_.size();
+  routines_.push_back({Handle<Behaviour>(&owner), &owner, h, id});
   // Run to the first wait now, as a caller expects.
   h.resume();
-  if (h.done()) {
+  RoutineEntry& entry = routines_[index];
+  if (h.done() || entry.stopped) {
     h.destroy();
-    return id;
+    entry.h = {};
+    entry.stopped = true;
   }
-  routines_.push_back({Handle<Behaviour>(&owner), &owner, h, id});
   return id;
 }
 

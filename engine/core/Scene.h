@@ -32,11 +32,15 @@ class SceneModule {
 
 class Scene {
  public:
+  // An empty scene, asleep until Awaken; buildIndex -1 for one not in the build list.
   explicit Scene(std::string name = "Scene", int buildIndex = -1);
+  // Disables and destroys every component (OnDisable, OnDestroy) before any memory goes.
   ~Scene();
   Scene(const Scene&) = delete;
 
+  // The scene's name (from its file).
   const std::string& name() const { return name_; }
+  // Position in the build list, or -1.
   int buildIndex() const { return buildIndex_; }
 
   // Creates an empty object (active) at the root or under parent.
@@ -93,6 +97,7 @@ class Scene {
   // Wakes the whole scene once it is built: Awake and OnEnable of every active
   // component. Objects created later wake as they are created.
   void Awaken();
+  // True once Awaken has run.
   bool awake() const { return awake_; }
 
   // ---- Frame steps, called by the frame loop ----
@@ -144,7 +149,7 @@ class Scene {
   bool tearingDown_ = false;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
-  std::vector<Behaviour*> behaviours_;  // in attach order; nulled when gone
+  std::vector<Behaviour*> behaviours_;  // in attach order; destroyed ones leave at the end of the frame
   std::vector<RoutineEntry> routines_;
   std::vector<DelayedDestroy> delayed_;
   std::vector<std::unique_ptr<SceneModule>> modules_;

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -56,6 +57,12 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   // A transform can never become its own ancestor.
   if (parent && parent->IsChildOf(*this)) return;
+  // A destroyed parent's memory goes at the end of the frame, and a live child would go on pointing at it.
+  if (parent && parent->gameObject().IsDestroyed()) {
+    std::fprintf(stderr, "warning: '%s' cannot move under the destroyed object '%s'\n", gameObject().name.c_str(),
+                 parent->gameObject().name.c_str());
+    return;
+  }
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();

@@ -11,23 +11,31 @@ namespace engine {
 class Transform final : public Component {
  public:
   // Position in world space.
+  // Position in world space (walks the parents: keep it in a local when read often).
   Vec3 position() const;
+  // Moves to a world position.
   void SetPosition(Vec3 world);
   // Rotation in world space.
   Quat rotation() const;
+  // Turns to a world rotation.
   void SetRotation(Quat world);
   // Sets both in one go.
   void SetPositionAndRotation(Vec3 world, Quat rot);
   // World rotation as Euler angles in degrees.
   Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  // Turns to world Euler angles in degrees.
   void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
 
+  // Position relative to the parent.
   Vec3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  // Rotation relative to the parent.
   Quat localRotation() const { return localRotation_; }
   void SetLocalRotation(Quat q) { localRotation_ = q; }
+  // Rotation relative to the parent as Euler angles in degrees.
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::Euler(degrees); }
+  // Scale relative to the parent.
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) { localScale_ = s; }
   // Product of the scales up the hierarchy (exact without rotated, non-uniform parents).
@@ -52,6 +60,7 @@ class Transform final : public Component {
   // The parent transform, or nullptr at the root.
   Transform* parent() const { return parent_; }
   // Re-parents. With keepWorld the world pose stays as it was; else the local pose does.
+  // Refused (nothing changes) when it would make a loop or the parent is destroyed.
   void SetParent(Transform* parent, bool keepWorld = true);
   // Children in order.
   int childCount() const { return static_cast<int>(children_.size()); }
@@ -64,6 +73,7 @@ class Transform final : public Component {
   // True when this is t or under t.
   bool IsChildOf(const Transform& t) const;
 
+  // Transforms are not copied on their own (nullptr); a tree copy builds them with their objects.
   std::unique_ptr<Component> Clone() const override;
 
  private:

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/math/Curve.h"
 #include "engine/math/MathUtil.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Random.h"
@@ -43,12 +44,23 @@ float DeltaAngle(float current, float target) {
   return d > 180.0f ? d - 360.0f : d;
 }
 
+namespace {
+// The spring's stiffness for a smooth time, which is kept above zero.
+float SpringOmega(float& smoothTime) {
+  smoothTime = std::max(0.0001f, smoothTime);
+  return 2.0f / smoothTime;
+}
+// exp(-omega * dt) by its rational fit: cheaper, and exact enough for a frame.
+float SpringDecay(float omega, float deltaTime) {
+  float x = omega * deltaTime;
+  return 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+}
+}  // namespace
+
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  float omega = 2.0f / smoothTime;
-  float x = omega * deltaTime;
-  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  float omega = SpringOmega(smoothTime);
+  float decay = SpringDecay(omega, deltaTime);
   float change = current - target;
   float originalTo = target;
   float maxChange = maxSpeed * smoothTime;
@@ -67,10 +79,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime,
                 float maxSpeed) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  float omega = 2.0f / smoothTime;
-  float x = omega * deltaTime;
-  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  float omega = SpringOmega(smoothTime);
+  float decay = SpringDecay(omega, deltaTime);
   Vec3 change = current - target;
   Vec3 originalTo = target;
   change = ClampMagnitude(change, maxSpeed * smoothTime);
@@ -242,7 +252,6 @@ float Random::Range(float minInclusive, float maxInclusive) {
 }  // namespace engine
 
 // ---- curves ----
-#include "engine/math/Curve.h"
 namespace engine {
 
 float AnimationCurve::Evaluate(float t) const {

@@ -34,6 +34,7 @@ struct Quat {
   // Unit quaternion in the same direction.
   Quat Normalized() const;
 
+  // The rotation b followed by this one.
   constexpr Quat operator*(Quat b) const {
     return {w * b.x + x * b.w + y * b.z - z * b.y, w * b.y - x * b.z + y * b.w + z * b.x,
             w * b.z + x * b.y - y * b.x + z * b.w, w * b.w - x * b.x - y * b.y - z * b.z};

@@ -44,7 +44,7 @@ bool Parse(const fs::path& path, std::map<std::string, int>& values, std::string
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     problem = std::string("is not valid JSON (") + e.what() + ")";
     return false;
   }
@@ -54,7 +54,9 @@ bool Parse(const fs::path& path, std::map<std::string, int>& values, std::string
   }
   for (auto& [key, value] : j.items()) {
     if (!value.is_number_integer()) {
-      problem = "\"" + key + "\" is " + value.dump() + ", not a whole number";
+      // Name a list or an object by its kind: printing a deeply nested one would recurse without bound.
+      std::string shown = value.is_array() ? "a list" : value.is_object() ? "an object" : value.dump();
+      problem = "\"" + key + "\" is " + shown + ", not a whole number";
       return false;
     }
     // Unsigned values above INT64_MAX come as number_unsigned; compare in the right type.

@@ -270,6 +270,56 @@ TEST_F(FrameTest, RoutinesEndWhenStoppedDeactivatedOrDestroyed) {
   EXPECT_EQ(deactivated->ticks, 2);
 }
 
+// Switches its own object back on whenever it is switched off.
+struct Reviver : BehaviourT<Reviver> {
+  void OnDisable() override {
+    if (!IsDestroyed()) gameObject().SetActive(true);
+  }
+};
+
+TEST_F(FrameTest, AnOnDisableThatReactivatesTheObjectKeepsItsRoutinesRunning) {
+  GameObject* go = scene().CreateGameObject("Go");
+  go->AddComponent<Reviver>();
+  auto* counter = go->AddComponent<Counter>();
+  Frames(2);
+  ASSERT_EQ(counter->ticks, 1);
+  go->SetActive(false);
+  EXPECT_TRUE(go->activeInHierarchy());
+  Frames(2);
+  EXPECT_EQ(counter->ticks, 3) << "the object never went inactive, so its routine goes on";
+}
+
+// Ends its object's activity in the first run of its routine, before the first wait.
+struct EarlyQuitter : BehaviourT<EarlyQuitter> {
+  enum class How { StopAll, Deactivate, Destroy } how = How::StopAll;
+  static inline int resumed = 0;
+  void Start() override { StartRoutine(Run()); }
+  Routine Run() {
+    switch (how) {
+      case How::StopAll: StopAllRoutines(); break;
+      case How::Deactivate: gameObject().SetActive(false); break;
+      case How::Destroy: scene().Destroy(&gameObject()); break;
+    }
+    co_await NextFrame();
+    ++resumed;
+  }
+};
+
+TEST_F(FrameTest, ARoutineEndedDuringItsFirstRunIsNeverResumed) {
+  for (auto how : {EarlyQuitter::How::StopAll, EarlyQuitter::How::Deactivate, EarlyQuitter::How::Destroy}) {
+    EarlyQuitter::resumed = 0;
+    GameObject* go = scene().CreateGameObject("Quitter");
+    go->AddComponent<EarlyQuitter>()->how = how;
+    Handle<GameObject> h(go);
+    Frames(2);
+    if (h) go->SetActive(true);  // coming back does not bring a stopped routine back
+    Frames(2);
+    EXPECT_EQ(EarlyQuitter::resumed, 0) << "case " << static_cast<int>(how);
+    if (h) scene().Destroy(go);
+    Frames(1);
+  }
+}
+
 struct SelfDestroyer : BehaviourT<SelfDestroyer> {
   int after = 0;
   void Start() override { StartRoutine(Run()); }

@@ -63,6 +63,7 @@ TEST_F(LayersTest, ErrorsNameTheFileAndTheProblemAndKeepTheOldTable) {
   const Case table[] = {
       {"{\"names\": {\"13\": ", "bad JSON"},
       {"", "bad JSON"},
+      {R"({"ignore": [[1e400, 1]]})", "bad JSON"},
       {"[1, 2]", "object"},
       {R"({"names": ["Default"]})", "\"names\""},
       {R"({"names": {"x": "A"}})", "\"x\""},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,89 @@ TEST_F(ObjectTest, SceneTeardownDisablesAndDestroysEverything) {
   SceneManager::Shutdown();
   EXPECT_EQ(events, (std::vector<std::string>{"L:OnDisable", "L:OnDestroy"}));
   EXPECT_FALSE(h);
+}
+
+TEST_F(ObjectTest, WhatJoinsADestroyedTreeIsGoneAtOnce) {
+  GameObject* doomed = scene().CreateGameObject("Doomed");
+  GameObject* survivor = scene().CreateGameObject("Survivor");
+  scene().Destroy(doomed);
+  events.clear();
+
+  auto* late = doomed->AddComponent<Lifecycle>();
+  late->label = "Late";
+  GameObject* child = scene().CreateGameObject("Child", &doomed->transform());
+  GameObject* copy = scene().Instantiate(*survivor, &doomed->transform());
+  survivor->transform().SetParent(&doomed->transform());
+  EXPECT_FALSE(Handle<Lifecycle>(late));
+  EXPECT_FALSE(Handle<GameObject>(child));
+  EXPECT_FALSE(Handle<GameObject>(copy));
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(survivor->transform().parent(), nullptr) << "a live object does not move under a destroyed one";
+  EXPECT_TRUE(events.empty()) << "nothing wakes on a destroyed object";
+
+  Frames(2);
+  EXPECT_EQ(events, (std::vector<std::string>{"Late:OnDestroy"}));
+  EXPECT_EQ(scene().objectCount(), 1u);
+  EXPECT_EQ(scene().roots(), std::vector<GameObject*>{survivor});
+}
+
+// Does something to its own object in Awake.
+struct Saboteur : BehaviourT<Saboteur> {
+  bool destroy = false;
+  void Awake() override {
+    if (destroy) scene().Destroy(&gameObject());
+    else gameObject().SetActive(false);
+  }
+};
+
+TEST_F(ObjectTest, WakingStopsWhenAnAwakeDeactivatesOrDestroysItsObject) {
+  for (bool destroy : {false, true}) {
+    GameObject* parent = scene().CreateGameObject("Parent");
+    parent->SetActive(false);
+    GameObject* go = scene().CreateGameObject("Go", &parent->transform());
+    go->AddComponent<Saboteur>()->destroy = destroy;
+    go->AddComponent<Lifecycle>()->label = "B";
+    scene().CreateGameObject("Kid", &go->transform())->AddComponent<Lifecycle>()->label = "K";
+    events.clear();
+    parent->SetActive(true);
+    EXPECT_TRUE(events.empty()) << (destroy ? "destroyed" : "deactivated") << ": the rest stay asleep";
+    if (!destroy) {
+      go->SetActive(true);
+      EXPECT_EQ(events, (std::vector<std::string>{"B:Awake", "B:OnEnable", "K:Awake", "K:OnEnable"}));
+    }
+    scene().Destroy(parent);
+    Frames(1);
+  }
+}
+
+TEST(ObjectBuild, ActiveInHierarchyFollowsBeforeTheSceneWakes) {
+  Scene cold("Cold");
+  GameObject* parent = cold.CreateGameObject("Parent");
+  GameObject* child = cold.CreateGameObject("Child", &parent->transform());
+  parent->SetActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  parent->SetActive(true);
+  EXPECT_TRUE(child->activeInHierarchy());
+}
+
+// Leaves something behind when it is switched off, as an effect on death does.
+struct Spawner : BehaviourT<Spawner> {
+  void OnDisable() override {
+    for (int i = 0; i < 40; ++i) {
+      auto spark = std::make_unique<Lifecycle>();
+      spark->label = "S";  // set before it is attached, which is when it would wake
+      scene().CreateGameObject("Spark")->AddComponent(std::move(spark));
+    }
+  }
+};
+
+TEST_F(ObjectTest, ObjectsMadeWhileTheSceneIsTornDownNeverWake) {
+  scene().CreateGameObject("Ship")->AddComponent<Spawner>();
+  events.clear();
+  SceneManager::Shutdown();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "S:Awake"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "S:OnEnable"), 0);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "S:OnDestroy"), 40);
 }
 
 TEST_F(ObjectTest, LayerOutsideTheRangeIsRefused) {

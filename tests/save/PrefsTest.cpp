@@ -79,8 +79,12 @@ TEST_F(Prefs_, ABrokenFileWarnsOnceGivesTheDefaultsAndIsKeptAside) {
     const char* text;
     const char* problem;
   };
+  // A value nested far deeper than any save: reading or reporting it must not recurse without bound.
+  static const std::string deep = "{\"Scene\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
   const Case table[] = {
       {"", "not valid JSON"},
+      {R"({"Points": 1e400})", "not valid JSON"},
+      {deep.c_str(), "\"Scene\" is a list"},
       {"{\"Scene\": 2, \"Level\": ", "not valid JSON"},
       {"[2, 3, 10]", "array"},
       {"null", "null"},
