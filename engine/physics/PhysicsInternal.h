@@ -42,9 +42,17 @@ struct ColliderState {
   int layer = 0;
   btTransform local = btTransform::getIdentity();  // frame relative to the owner's body frame
   btTransform offset = btTransform::getIdentity(); // frame relative to the collider's own object
-  Vec3 lastPos{};  // transform pose last pushed (own object), or relative pose (child of a body)
+  Vec3 lastPos{};  // world pose last pushed (own object only)
   Quat lastRot{};
-  Transform* lastParent = nullptr;
+  // The collider's transform and its ancestors up to the owner's transform (to the root when static),
+  // with their local poses: a re-parent anywhere on it can change the owner, and a local move below
+  // the owner moves the shape within the body's compound.
+  struct Link {
+    const Transform* transform;
+    Vec3 localPos;
+    Quat localRot;
+  };
+  std::vector<Link> chain;
   float innerRadius = 0;  // radius of a sphere inside the shape (continuous detection)
   bool dirty = true;
   bool onBodyObject() const;
@@ -73,6 +81,12 @@ struct BodyState {
   btTransform prePose = btTransform::getIdentity();
   btVector3 preVel{0, 0, 0};
   bool solidless() const { return solids.empty(); }
+  // Calls f on every collider attached to the body, solids first; f must not attach or detach.
+  template <class F>
+  void ForEachCollider(F&& f) const {
+    for (ColliderState* s : solids) f(*s);
+    for (ColliderState* s : triggers) f(*s);
+  }
 };
 
 struct JointState {
@@ -87,6 +101,8 @@ struct JointState {
   Vec3 anchor{}, connectedAnchor{};
   bool autoConfigure = true;
   bool dirty = true;
+  // Gives the constraint spring and damper (negative values as 0) and wakes the body.
+  void ApplyGains();
 };
 
 // Reaches the private physics state of the components.

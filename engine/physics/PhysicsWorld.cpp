@@ -49,6 +49,36 @@ void SwapRemove(std::vector<std::unique_ptr<T>>& v, size_t i) {
 
 btTransform Frame(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
 
+// Where a collider's chain stops: below its owner's transform, or past the root when static.
+const Transform* ChainEnd(const ColliderState& cs) { return cs.owner ? &cs.owner->rb->transform() : nullptr; }
+
+void RecordChain(ColliderState& cs) {
+  cs.chain.clear();
+  const Transform* end = ChainEnd(cs);
+  for (const Transform* t = &cs.collider->transform(); t != end; t = t->parent())
+    cs.chain.push_back({t, t->localPosition(), t->localRotation()});
+}
+
+enum class ChainChange { None, Moved, Reparented };
+
+// Compares the live hierarchy with the recorded chain and takes in the new local poses.
+ChainChange CheckChain(ColliderState& cs, const Transform& own) {
+  if (cs.chain.empty()) return ChainChange::None;  // on the body's own object: nothing can change the owner
+  const Transform* t = &own;
+  bool moved = false;
+  for (ColliderState::Link& l : cs.chain) {
+    if (t != l.transform) return ChainChange::Reparented;
+    if (t->localPosition() != l.localPos || t->localRotation() != l.localRot) {
+      l.localPos = t->localPosition();
+      l.localRot = t->localRotation();
+      moved = true;
+    }
+    t = t->parent();
+  }
+  if (t != ChainEnd(cs)) return ChainChange::Reparented;
+  return moved ? ChainChange::Moved : ChainChange::None;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- filtering
@@ -304,15 +334,13 @@ void PhysicsWorld::Impl::Attach(ColliderState& cs) {
   cs.desc = c.Shape();
   cs.scale = t.lossyScale();
   cs.layer = c.gameObject().layer();
-  cs.lastParent = t.parent();
+  RecordChain(cs);
   BuildShape(cs);
   cs.offset = btTransform(btQuaternion::getIdentity(), ToBt(Scale(cs.desc.center, cs.scale)));
   if (!cs.shape) return;
   if (cs.owner && !cs.desc.isTrigger) {
     cs.owner->solids.push_back(&cs);
     cs.owner->rebuild = true;
-    cs.lastPos = t.localPosition();
-    cs.lastRot = t.localRotation();
     return;
   }
   if (cs.owner) cs.owner->triggers.push_back(&cs);
@@ -337,8 +365,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& bs) {
   bs.direct = false;
   btCollisionShape* shape = &bs.empty;
   const btTransform bodyInv = BodyFrame(bs).inverse();
-  for (ColliderState* s : bs.solids) s->local = s->onBodyObject() ? s->offset : bodyInv * ColliderWorldFrame(*s);
-  for (ColliderState* s : bs.triggers) s->local = s->onBodyObject() ? s->offset : bodyInv * ColliderWorldFrame(*s);
+  bs.ForEachCollider(
+      [&](ColliderState& s) { s.local = s.onBodyObject() ? s.offset : bodyInv * ColliderWorldFrame(s); });
   if (bs.solids.size() == 1 && bs.solids[0]->onBodyObject() && bs.solids[0]->offset.getOrigin().isZero()) {
     shape = bs.solids[0]->shape.get();
     bs.direct = true;
@@ -392,8 +420,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyState& bs) {
   b.setFriction(0.5f);
   if (bs.ccd) {
     float r = 0;
-    for (ColliderState* s : bs.solids) r = r > 0 ? std::min(r, s->innerRadius) : s->innerRadius;
-    for (ColliderState* s : bs.triggers) r = r > 0 ? std::min(r, s->innerRadius) : s->innerRadius;
+    bs.ForEachCollider([&](const ColliderState& s) { r = r > 0 ? std::min(r, s.innerRadius) : s.innerRadius; });
     if (!(r > 0)) r = 0.05f;
     b.setCcdMotionThreshold(r);
     // Smaller than the shape, so that a clamped body still overlaps what it hit.
@@ -475,12 +502,8 @@ void PhysicsWorld::Impl::RebuildJoint(JointState& js) {
   c.setLinearUpperLimit(btVector3(-1, -1, -1));
   c.setAngularLowerLimit(btVector3(1, 1, 1));
   c.setAngularUpperLimit(btVector3(-1, -1, -1));
-  js.spring = j.spring;
-  js.damper = j.damper;
   for (int i = 0; i < 3; ++i) {
     c.enableSpring(i, true);
-    c.setStiffness(i, std::max(0.0f, js.spring));
-    c.setDamping(i, std::max(0.0f, js.damper));
     c.setEquilibriumPoint(i, 0);
   }
   world.addConstraint(&c, true);
@@ -488,8 +511,19 @@ void PhysicsWorld::Impl::RebuildJoint(JointState& js) {
   js.b = b;
   a->joints.push_back(&js);
   if (b) b->joints.push_back(&js);
-  a->body->activate(true);
+  js.spring = j.spring;
+  js.damper = j.damper;
+  js.ApplyGains();
   if (b) b->body->activate(true);
+}
+
+void JointState::ApplyGains() {
+  if (!constraint) return;
+  for (int i = 0; i < 3; ++i) {
+    constraint->setStiffness(i, std::max(0.0f, spring));
+    constraint->setDamping(i, std::max(0.0f, damper));
+  }
+  if (a) a->body->activate(true);
 }
 
 // ---- per-step synchronisation
@@ -523,11 +557,9 @@ void PhysicsWorld::Impl::PushState() {
     if (cs.dirty) continue;
     Collider& c = *cs.collider;
     const Transform& t = c.transform();
-    if (t.parent() != cs.lastParent && !cs.onBodyObject()) {
-      markDirty(cs);
-      continue;
-    }
-    if (c.Shape() != cs.desc || t.lossyScale() != cs.scale) {
+    // A re-parent anywhere between the collider and its owner (or the root) may change the owner.
+    const ChainChange chain = CheckChain(cs, t);
+    if (chain == ChainChange::Reparented || c.Shape() != cs.desc || t.lossyScale() != cs.scale) {
       markDirty(cs);
       continue;
     }
@@ -550,17 +582,14 @@ void PhysicsWorld::Impl::PushState() {
           wokenStatics.push_back(cs.object.get());
         }
       }
-    } else if (cs.owner && !cs.onBodyObject() && cs.owner->compound) {
-      // A collider on a child object follows the child's local pose within the body.
-      if (t.localPosition() != cs.lastPos || t.localRotation() != cs.lastRot) {
-        cs.lastPos = t.localPosition();
-        cs.lastRot = t.localRotation();
-        cs.local = BodyFrame(*cs.owner).inverse() * ColliderWorldFrame(cs);
-        auto& solids = cs.owner->solids;
-        int child = static_cast<int>(std::find(solids.begin(), solids.end(), &cs) - solids.begin());
-        cs.owner->compound->updateChildTransform(child, cs.local, true);
-        if (cs.owner->inWorld) world.updateSingleAabb(cs.owner->body.get());
-      }
+    } else if (chain == ChainChange::Moved && cs.owner && cs.owner->compound) {
+      // A collider below the body object follows the local poses between it and the body.
+      const auto& solids = cs.owner->solids;
+      const auto child = std::find(solids.begin(), solids.end(), &cs);
+      if (child == solids.end()) continue;  // no shape, so no part of the compound
+      cs.local = BodyFrame(*cs.owner).inverse() * ColliderWorldFrame(cs);
+      cs.owner->compound->updateChildTransform(static_cast<int>(child - solids.begin()), cs.local, true);
+      if (cs.owner->inWorld) world.updateSingleAabb(cs.owner->body.get());
     }
   }
   SyncStructure();
@@ -596,11 +625,7 @@ void PhysicsWorld::Impl::PushState() {
     if (js.constraint && (j.spring != js.spring || j.damper != js.damper)) {
       js.spring = j.spring;
       js.damper = j.damper;
-      for (int i = 0; i < 3; ++i) {
-        js.constraint->setStiffness(i, std::max(0.0f, js.spring));
-        js.constraint->setDamping(i, std::max(0.0f, js.damper));
-      }
-      if (js.a) js.a->body->activate(true);
+      js.ApplyGains();
     }
   }
   SyncStructure();
@@ -692,21 +717,19 @@ void PhysicsWorld::Impl::Step(float dt) {
     const btTransform& post = bs.body->getWorldTransform();
     btScalar threshold = bs.body->getCcdMotionThreshold();
     if ((post.getOrigin() - bs.prePose.getOrigin()).length2() < threshold * threshold) continue;
-    std::vector<ColliderState*> own = bs.solids;
-    own.insert(own.end(), bs.triggers.begin(), bs.triggers.end());
-    for (ColliderState* cs : own) {
-      if (!cs->shape || !cs->shape->isConvex()) continue;
+    bs.ForEachCollider([&](ColliderState& cs) {
+      if (!cs.shape || !cs.shape->isConvex()) return;
       hits.clear();
       SweepCollector cb;
-      cb.self = {&bs, cs, cs->desc.isTrigger, cs->desc.isTrigger ? cs->layer : bs.layer, false};
+      cb.self = {&bs, &cs, cs.desc.isTrigger, cs.desc.isTrigger ? cs.layer : bs.layer, false};
       cb.out = &hits;
-      btTransform from = bs.prePose * cs->local, to = post * cs->local;
-      world.convexSweepTest(static_cast<btConvexShape*>(cs->shape.get()), from, to, cb, 0);
+      btTransform from = bs.prePose * cs.local, to = post * cs.local;
+      world.convexSweepTest(static_cast<btConvexShape*>(cs.shape.get()), from, to, cb, 0);
       for (ColliderState* other : hits) {
         Vec3 mid = FromBt((from.getOrigin() + to.getOrigin()) * 0.5f);
-        record(cs, other, true, mid, FromBt((from.getOrigin() - to.getOrigin()).normalized()));
+        record(&cs, other, true, mid, FromBt((from.getOrigin() - to.getOrigin()).normalized()));
       }
-    }
+    });
   }
 
   // Contacts that Bullet found in this step.

@@ -55,7 +55,7 @@ class PhysicsWorld : public SceneModule {
   // Changes the gravity of every body that uses it.
   void SetGravity(Vec3 g);
 
-  // Number of rigid bodies and colliders in the world (tools, benchmarks).
+  // Number of rigid bodies switched on (tools, benchmarks).
   int bodyCount() const;
   // Number of colliders switched on.
   int colliderCount() const;

@@ -1,7 +1,5 @@
 #include "engine/physics/SpringJoint.h"
 
-#include <algorithm>
-
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsInternal.h"
 
@@ -12,8 +10,7 @@ void SpringJoint::SetSpring(float strength) {
   JointState* js = state_.get();
   if (!js || !js->constraint) return;  // the next step reads the field
   js->spring = strength;
-  for (int i = 0; i < 3; ++i) js->constraint->setStiffness(i, std::max(0.0f, strength));
-  if (js->a) js->a->body->activate(true);
+  js->ApplyGains();
 }
 
 void SpringJoint::RemapReferences(const CloneMap& map) {

@@ -278,3 +278,47 @@ TEST_F(PhysicsTest, CollidersLeaveTheirBodyWhenDestroyedAloneOrDetached) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST_F(PhysicsTest, CollidersBelowAChildFollowItAndLeaveWithIt) {
+  // Cart > Arm > Hand: the collider sits two levels below the body, with nothing on the arm.
+  GameObject* cart = Object("Cart", {0, 0, 0});
+  Rigidbody* rb = Body(cart);
+  Box(cart, {1, 1, 1});
+  GameObject* arm = scene->CreateGameObject("Arm", &cart->transform());
+  arm->transform().SetLocalPosition({0, 3, 0});
+  GameObject* hand = scene->CreateGameObject("Hand", &arm->transform());
+  hand->transform().SetLocalPosition({0, 1, 0});
+  SphereCollider* grip = Ball(hand, 0.5f);
+  Steps(1);
+  ASSERT_EQ(grip->attachedRigidbody(), rb);
+  RaycastHit hit;
+
+  // The arm swings out to the side: the hand goes with it, in the body's shape.
+  arm->transform().SetLocalPosition({2, 3, 0});
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast(*scene, {2, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, grip);
+  EXPECT_NEAR(hit.point.y, 4.5f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast(*scene, {0, 10, 0}, {0, -1, 0}, hit, 7));  // nothing left above the cart
+
+  // The arm is taken off the cart: the hand is static where it was, the cart moves on alone.
+  arm->transform().SetParent(nullptr, true);
+  rb->SetVelocity({0, 0, 5});
+  Steps(10);
+  EXPECT_EQ(grip->attachedRigidbody(), nullptr);
+  EXPECT_NEAR(cart->transform().position().z, 1, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast(*scene, {2, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, grip);
+  EXPECT_NEAR(hit.point.z, 0, 1e-3f);
+
+  // Hung under the moving cart again, it becomes part of the cart's shape once more.
+  arm->transform().SetParent(&cart->transform(), true);
+  Steps(1);
+  EXPECT_EQ(grip->attachedRigidbody(), rb);
+}
+
+}  // namespace
+}  // namespace engine::test
