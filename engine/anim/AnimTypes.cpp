@@ -21,16 +21,16 @@ Argument ToArgument(const AnimationEventArg& a) {
 // An event reaches every behaviour of the animated object that has the operation.
 bool DeliverEvent(GameObject& go, const std::string& op, const AnimationEventArg& arg) {
   // Gathered first: an operation may add or destroy components of this object.
-  std::vector<Handle<Component>> targets;
-  for (const auto& c : go.components())
-    if (dynamic_cast<Behaviour*>(c.get()) && !c->IsDestroyed() && TypeRegistry::HasOperation(*c, op))
-      targets.emplace_back(c.get());
+  std::vector<std::pair<Handle<Component>, ArgKind>> targets;
+  for (const auto& c : go.components()) {
+    ArgKind kind = ArgKind::None;
+    if (dynamic_cast<Behaviour*>(c.get()) && !c->IsDestroyed() && TypeRegistry::HasOperation(*c, op, &kind))
+      targets.emplace_back(Handle<Component>(c.get()), kind);
+  }
   const Argument given = ToArgument(arg);
-  for (const Handle<Component>& h : targets) {
+  for (const auto& [h, kind] : targets) {
     Component* c = h.Get();
     if (!c) continue;
-    ArgKind kind = ArgKind::None;
-    TypeRegistry::HasOperation(*c, op, &kind);
     // An event may carry a value that an operation without parameters does not use.
     TypeRegistry::Invoke(*c, op, kind == ArgKind::None ? Argument{} : given);
   }

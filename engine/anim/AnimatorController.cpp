@@ -10,11 +10,11 @@
 #include "engine/anim/AnimatorController.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 
 #include <nlohmann/json.hpp>
 #include "engine/anim/JsonRead.h"
+#include "engine/assets/JsonFile.h"
 
 namespace engine {
 
@@ -152,17 +152,12 @@ int AnimatorController::FindState(const std::string& stateName) const {
 }
 
 ControllerPtr AnimatorController::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    Fail(error, path + ": cannot open the animator controller");
-    return nullptr;
-  }
   json j;
-  try {
-    j = json::parse(in);
-  } catch (const json::parse_error& e) {
-    Fail(error, path + ": not valid JSON (" + e.what() + ")");
-    return nullptr;
+  std::string problem;
+  switch (ReadJsonFile(path, j, problem)) {
+    case JsonFileStatus::Ok: break;
+    case JsonFileStatus::CannotOpen: Fail(error, path + ": cannot open the animator controller"); return nullptr;
+    case JsonFileStatus::Malformed: Fail(error, path + ": not valid JSON (" + problem + ")"); return nullptr;
   }
   ControllerPtr c = FromJson(j, path, error);
   if (c) c->name = path;

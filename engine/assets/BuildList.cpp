@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/JsonFile.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
@@ -28,13 +28,12 @@ bool ReadBuildList(const std::string& path, BuildList& out, std::string* error) 
     if (error) *error = path + ": " + msg;
     return false;
   };
-  std::ifstream in(path);
-  if (!in) return fail("cannot open the build file");
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    return fail(std::string("bad JSON: ") + e.what());
+  std::string problem;
+  switch (ReadJsonFile(path, j, problem)) {
+    case JsonFileStatus::Ok: break;
+    case JsonFileStatus::CannotOpen: return fail("cannot open the build file");
+    case JsonFileStatus::Malformed: return fail("bad JSON: " + problem);
   }
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     return fail("a build file is {\"scenes\": [\"scenes/Loader.json\", ...]}");
@@ -115,12 +114,11 @@ int CheckScenes(const std::string& target, std::ostream& out) {
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
       std::string rel = fs::relative(f, root).generic_string();
-      std::ifstream in(f);
       nlohmann::json j;
-      try {
-        j = nlohmann::json::parse(in);
-      } catch (const nlohmann::json::parse_error& e) {
-        report(rel + ": bad JSON: " + e.what());
+      std::string problem;
+      const JsonFileStatus status = ReadJsonFile(f.string(), j, problem);
+      if (status != JsonFileStatus::Ok) {
+        report(rel + ": " + (status == JsonFileStatus::CannotOpen ? "cannot open the file" : "bad JSON: " + problem));
         continue;
       }
       // Colour, configuration, curve, layer and build files are checked by the

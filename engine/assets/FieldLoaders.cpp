@@ -76,20 +76,22 @@ bool LoadInteger(long long& v, long long lo, unsigned long long hi, const Json& 
     v = x;
     return true;
   }
-  if (j.is_number_float()) {
-    ctx.Error("expected a whole number, got " + JsonKind(j));
-    return false;
-  }
   ctx.Error("expected a whole number, got " + JsonKind(j));
   return false;
 }
 
-void LoadFloat(double& v, const Json& j, LoadContext& ctx) {
+void LoadFloat(double& v, double limit, const Json& j, LoadContext& ctx) {
   if (!j.is_number()) {
     ctx.Error("expected a number, got " + JsonKind(j));
     return;
   }
-  v = j.get<double>();
+  // Beyond the field's range the value would turn into infinity (or worse) unnoticed.
+  const double d = j.get<double>();
+  if (!(std::fabs(d) <= limit)) {
+    ctx.Error("the number " + j.dump() + " is too large for this field");
+    return;
+  }
+  v = d;
 }
 
 void LoadString(std::string& v, const Json& j, LoadContext& ctx) {
@@ -114,10 +116,11 @@ bool CheckArray(const Json& j, size_t exact, LoadContext& ctx) {
 }
 
 namespace {
+// A list of lo..hi numbers, each one a finite float.
 bool Numbers(const Json& j, size_t lo, size_t hi, const char* what, LoadContext& ctx) {
   bool ok = j.is_array() && j.size() >= lo && j.size() <= hi;
   if (ok)
-    for (auto& x : j) ok = ok && x.is_number();
+    for (auto& x : j) ok = ok && x.is_number() && std::fabs(x.get<double>()) <= std::numeric_limits<float>::max();
   if (!ok) ctx.Error(std::string("expected ") + what + ", got " + (j.is_array() ? j.dump() : JsonKind(j)));
   return ok;
 }
@@ -192,7 +195,7 @@ void LoadKeyframe(Keyframe& v, const Json& j, LoadContext& ctx) {
     }
     double d = *dst;
     FieldScope s(ctx, key);
-    LoadFloat(d, value, ctx);
+    LoadFloat(d, std::numeric_limits<float>::max(), value, ctx);
     *dst = static_cast<float>(d);
   }
   if (!j.contains("time") || !j.contains("value")) ctx.Error("a key needs \"time\" and \"value\"");

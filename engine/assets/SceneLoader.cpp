@@ -2,13 +2,13 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "engine/assets/JsonFile.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Layers.h"
 
@@ -57,6 +57,26 @@ bool Known(const std::string& key, const char* const (&keys)[N]) {
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether a file name stays inside the assets folder: a scene must not read arbitrary files.
+bool InsideAssets(const std::string& name) {
+  fs::path p(name);
+  if (name.empty() || !p.is_relative() || p.has_root_name()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
+std::string OutsideAssetsMessage(const std::string& name) {
+  return "the file name '" + name + "' must be relative to the assets folder and stay inside it";
+}
+
+// The one spelling of a file name that the caches key on, so that "./colors/Red.json"
+// and "colors//Red.json" are the file "colors/Red.json", loaded once and shared.
+// A name that leaves the folder is kept as written, to be refused as written.
+std::string Canonical(const std::string& name) {
+  return InsideAssets(name) ? fs::path(name).lexically_normal().generic_string() : name;
 }
 
 std::string PathOf(const GameObject& go) {
@@ -169,42 +189,31 @@ class Build final : public LoadContext {
 // ---------------------------------------------------------------- files
 
 bool Build::AssetPath(const std::string& name, std::string& fullPath) {
-  // Names stay inside the assets folder: a scene must not read arbitrary files.
-  fs::path p(name);
-  bool ok = !name.empty() && p.is_relative() && !p.has_root_name();
-  for (const auto& part : p)
-    if (part == "..") ok = false;
-  if (!ok) {
-    Error("the file name '" + name + "' must be relative to the assets folder and stay inside it");
+  if (!InsideAssets(name)) {
+    Error(OutsideAssetsMessage(name));
     return false;
   }
-  fullPath = (fs::path(assetsDir_) / p).string();
+  fullPath = (fs::path(assetsDir_) / Canonical(name)).string();
   return true;
 }
 
 const Json* Build::Peek(const std::string& name, std::string& problem) {
-  auto it = files_.find(name);
+  const std::string key = Canonical(name);
+  auto it = files_.find(key);
   if (it == files_.end()) {
     ParsedFile f;
-    fs::path p(name);
-    bool inside = !name.empty() && p.is_relative() && !p.has_root_name();
-    for (const auto& part : p)
-      if (part == "..") inside = false;
-    if (!inside) {
-      f.problem = "the file name '" + name + "' must be relative to the assets folder and stay inside it";
+    if (!InsideAssets(name)) {
+      f.problem = OutsideAssetsMessage(name);
     } else {
-      std::ifstream in((fs::path(assetsDir_) / p).string());
-      if (!in) {
-        f.problem = "cannot open the file '" + name + "'";
-      } else {
-        try {
-          f.json = std::make_shared<Json>(Json::parse(in));
-        } catch (const Json::parse_error& e) {
-          f.problem = "bad JSON in '" + name + "': " + e.what();
-        }
+      auto json = std::make_shared<Json>();
+      std::string why;
+      switch (ReadJsonFile((fs::path(assetsDir_) / key).string(), *json, why)) {
+        case JsonFileStatus::Ok: f.json = std::move(json); break;
+        case JsonFileStatus::CannotOpen: f.problem = "cannot open the file '" + name + "'"; break;
+        case JsonFileStatus::Malformed: f.problem = "bad JSON in '" + name + "': " + why; break;
       }
     }
-    it = files_.emplace(name, std::move(f)).first;
+    it = files_.emplace(key, std::move(f)).first;
   }
   problem = it->second.problem;
   return it->second.json.get();
@@ -231,7 +240,8 @@ const Json* Build::TemplateJson(const std::string& name) {
   return j;
 }
 
-std::shared_ptr<const void> Build::LoadAsset(std::type_index type, const std::string& name) {
+std::shared_ptr<const void> Build::LoadAsset(std::type_index type, const std::string& written) {
+  const std::string name = Canonical(written);
   auto key = std::make_pair(type, name);
   if (loading_.count(key)) {
     Error("the asset '" + name + "' refers to itself");
@@ -372,15 +382,11 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
     comps.push_back({info, info->cast(*c), fields, file, {}});
   }
   // Field overrides of an instance go to the object's first component of that type.
-  for (const Override* ov : [&] {
-         std::vector<const Override*> v;
-         for (auto& o : here) v.push_back(&o);
-         return v;
-       }()) {
-    auto f = ov->changes->find("fields");
-    if (f == ov->changes->end()) continue;
+  for (const Override& ov : here) {
+    auto f = ov.changes->find("fields");
+    if (f == ov.changes->end()) continue;
     std::string savedFile = cur_.file;
-    cur_.file = ov->file;
+    cur_.file = ov.file;
     FieldScope s(*this, "fields");
     if (!f->is_object()) {
       Error("\"fields\" of an override is an object of component type to fields, got " + detail::JsonKind(*f));
@@ -395,7 +401,7 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
           }
         if (!target) Error("the object has no " + typeName + " component to override");
         else if (!values.is_object()) Error("expected an object of field names to values, got " + detail::JsonKind(values));
-        else target->overrides.emplace_back(&values, ov->file);
+        else target->overrides.emplace_back(&values, ov.file);
       }
     }
     cur_.file = savedFile;
@@ -557,7 +563,7 @@ GameObject* Build::BuildInstance(const Json& node, Transform* parent, const std:
     Error("\"template\" names a template file, got " + detail::JsonKind(t));
     return nullptr;
   }
-  const std::string tfile = t.get<std::string>();
+  const std::string tfile = Canonical(t.get<std::string>());
   for (const std::string& open : instanceStack_)
     if (open == tfile) {
       Error("the template '" + tfile + "' contains an instance of itself");
@@ -619,7 +625,8 @@ GameObject* Build::BuildInstance(const Json& node, Transform* parent, const std:
 
 // ---------------------------------------------------------------- references
 
-GameObject* Build::StoredTemplate(const std::string& file, std::string& why) {
+GameObject* Build::StoredTemplate(const std::string& written, std::string& why) {
+  const std::string file = Canonical(written);
   if (auto it = templates_.find(file); it != templates_.end()) {
     if (!it->second) why = "the template '" + file + "' could not be built";
     return it->second;
@@ -735,7 +742,8 @@ void Build::Finish() {
   cur_ = Location{};
 }
 
-std::unique_ptr<Scene> Build::BuildScene(const std::string& file, int buildIndex) {
+std::unique_ptr<Scene> Build::BuildScene(const std::string& written, int buildIndex) {
+  const std::string file = Canonical(written);
   cur_ = Location{file, "", {}, ""};
   baseFile_ = file;
   const Json* j = ReadCached(file);
@@ -765,7 +773,8 @@ std::unique_ptr<Scene> Build::BuildScene(const std::string& file, int buildIndex
   return scene;
 }
 
-std::unique_ptr<Scene> Build::BuildTemplateAlone(const std::string& file) {
+std::unique_ptr<Scene> Build::BuildTemplateAlone(const std::string& written) {
+  const std::string file = Canonical(written);
   cur_ = Location{file, "", {}, ""};
   baseFile_ = file;
   auto scene = std::make_unique<Scene>(fs::path(file).stem().string());

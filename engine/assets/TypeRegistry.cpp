@@ -193,7 +193,7 @@ bool TypeRegistry::Invoke(Component& target, const std::string& op, const Argume
     return false;
   };
   const TypeInfo* t = FindFor(target);
-  const std::string objName = target.gameObject().name;
+  const std::string& objName = target.gameObject().name;
   if (!t) return fail("object '" + objName + "': its component type is not registered, so '" + op + "' cannot be called");
   const OperationInfo* o = t->FindOperation(op);
   if (!o) return fail("object '" + objName + "': " + t->name + " has no bound operation '" + op + "'");

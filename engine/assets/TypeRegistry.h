@@ -301,7 +301,7 @@ inline std::string IndexLabel(size_t i) {
 std::string JsonKind(const Json& j);  // "a string", "a number", ... for messages
 void LoadBool(bool& v, const Json& j, LoadContext& ctx);
 bool LoadInteger(long long& v, long long lo, unsigned long long hi, const Json& j, LoadContext& ctx);
-void LoadFloat(double& v, const Json& j, LoadContext& ctx);
+void LoadFloat(double& v, double limit, const Json& j, LoadContext& ctx);  // |value| at most limit
 void LoadString(std::string& v, const Json& j, LoadContext& ctx);
 void LoadVec3(Vec3& v, const Json& j, LoadContext& ctx);
 void LoadColor(Color& v, const Json& j, LoadContext& ctx);
@@ -352,7 +352,7 @@ struct FieldCodec<M, std::enable_if_t<std::is_floating_point_v<M>>> {
   static std::string Describe() { return "number"; }
   static void Load(M& v, const Json& j, LoadContext& ctx) {
     double d = static_cast<double>(v);
-    detail::LoadFloat(d, j, ctx);
+    detail::LoadFloat(d, static_cast<double>(std::numeric_limits<M>::max()), j, ctx);
     v = static_cast<M>(d);
   }
 };

@@ -44,7 +44,7 @@ void ParticleSystem::Stop() {
 }
 
 void ParticleSystem::Emit(int count) {
-  count = std::min(count, maxParticles - particleCount());
+  count = std::min(count, std::clamp(maxParticles, 0, kParticleCeiling) - particleCount());
   if (count <= 0) return;
   const Transform& tf = transform();
   const Vec3 origin = tf.position();
@@ -87,7 +87,8 @@ void ParticleSystem::Simulate(float dt) {
         rt_.burstDue = false;
       }
       const float span = std::min(remaining, cycle - rt_.time);
-      rt_.rateDebt += rateOverTime * span;
+      // Owed beyond the ceiling cannot be emitted (and would not fit an int): dropped.
+      rt_.rateDebt = std::min(rt_.rateDebt + rateOverTime * span, static_cast<float>(kParticleCeiling));
       const int n = static_cast<int>(rt_.rateDebt);
       rt_.rateDebt -= static_cast<float>(n);
       Emit(n);

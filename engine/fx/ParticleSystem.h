@@ -36,7 +36,11 @@ class ParticleSystem : public ComponentT<ParticleSystem> {
   Shape shape = Shape::Sphere; // random direction over a sphere, or in a cone about the object's up
   float coneAngle = 25;        // half-angle of the cone in degrees
   float shapeRadius = 0;       // particles start this far from the centre at most, along their direction
-  int maxParticles = 1000;     // emission stops while this many are alive
+  int maxParticles = 1000;     // emission stops while this many are alive (at most kParticleCeiling)
+
+  // Live particles one system may hold whatever maxParticles says, so that a
+  // mistyped count cannot exhaust memory.
+  static constexpr int kParticleCeiling = 100000;
 
   // Starts emitting from the start of a cycle (the burst leaves in this frame's
   // simulation step); does nothing while already playing or while inactive.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -17,19 +18,29 @@ bool Fail(std::string* error, const std::string& message) {
   return false;
 }
 
+// A value for a message: scalars as written, lists and objects by kind (they may
+// be huge, or nested deeper than a recursive dump can go).
+std::string Shown(const nlohmann::json& v) {
+  if (v.is_array()) return "a list";
+  if (v.is_object()) return "an object";
+  return v.dump();
+}
+
 bool ReadNumber(const nlohmann::json& entry, const char* field, const std::string& where, float& out,
                 std::string* error) {
   auto it = entry.find(field);
   if (it == entry.end()) return Fail(error, where + ": missing field \"" + field + "\"");
-  if (!it->is_number()) return Fail(error, where + ": field \"" + field + "\" must be a number, got " + it->dump());
+  if (!it->is_number()) return Fail(error, where + ": field \"" + field + "\" must be a number, got " + Shown(*it));
   double v = it->get<double>();
-  if (!std::isfinite(v)) return Fail(error, where + ": field \"" + field + "\" is not finite");
+  // A pixel position beyond float range would turn into infinity.
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+    return Fail(error, where + ": field \"" + field + "\" is out of range, got " + it->dump());
   out = static_cast<float>(v);
   return true;
 }
 
 bool ReadEvent(const nlohmann::json& entry, const std::string& where, InputScript::Event& ev, std::string* error) {
-  if (!entry.is_object()) return Fail(error, where + ": must be an object, got " + entry.dump());
+  if (!entry.is_object()) return Fail(error, where + ": must be an object, got " + Shown(entry));
   for (auto it = entry.begin(); it != entry.end(); ++it) {
     const std::string& k = it.key();
     if (k != "frame" && k != "type" && k != "x" && k != "y")
@@ -38,7 +49,7 @@ bool ReadEvent(const nlohmann::json& entry, const std::string& where, InputScrip
   auto f = entry.find("frame");
   if (f == entry.end()) return Fail(error, where + ": missing field \"frame\"");
   if (!f->is_number_integer() || f->get<long long>() < 0)
-    return Fail(error, where + ": field \"frame\" must be a whole number >= 0, got " + f->dump());
+    return Fail(error, where + ": field \"frame\" must be a whole number >= 0, got " + Shown(*f));
   ev.frame = static_cast<long>(f->get<long long>());
 
   auto t = entry.find("type");
@@ -47,7 +58,7 @@ bool ReadEvent(const nlohmann::json& entry, const std::string& where, InputScrip
   if (type == "down") ev.type = InputScript::Type::Down;
   else if (type == "move") ev.type = InputScript::Type::Move;
   else if (type == "up") ev.type = InputScript::Type::Up;
-  else return Fail(error, where + ": field \"type\" must be \"down\", \"move\" or \"up\", got " + t->dump());
+  else return Fail(error, where + ": field \"type\" must be \"down\", \"move\" or \"up\", got " + Shown(*t));
 
   return ReadNumber(entry, "x", where, ev.x, error) && ReadNumber(entry, "y", where, ev.y, error);
 }
@@ -63,7 +74,7 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a parse error, or a number such as 1e400
     Fail(error, path + ": not valid JSON (" + e.what() + ")");
     return std::nullopt;
   }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimatorController.h"
@@ -83,6 +86,23 @@ TEST(ControllerLoad, UnreadableFilesAreReportedWithTheirPath) {
   std::string err;
   EXPECT_FALSE(AnimatorController::Load(ANIM_TEST_DATA "/none.json", &err));
   EXPECT_NE(err.find("none.json: cannot open"), std::string::npos) << err;
+
+  // A number beyond any double and nesting deeper than the readers can walk are
+  // bad files like any other, not a crash.
+  const std::string hostile[] = {
+      R"({"states": [{"name": "Idle", "speed": 1e400}]})",
+      R"({"clips": {"Run": {"tracks": [{"property": )" + std::string(100000, '[') + std::string(100000, ']') + "}]}}}",
+  };
+  for (const std::string& text : hostile) {
+    const std::string path = ::testing::TempDir() + "hostile_controller.json";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    err.clear();
+    EXPECT_FALSE(AnimatorController::Load(path, &err));
+    EXPECT_NE(err.find("hostile_controller.json: not valid JSON"), std::string::npos) << err;
+  }
 }
 
 TEST(CurveJson, ReadsEveryKeyForm) {

@@ -168,6 +168,19 @@ TEST_F(SceneLoaderTest, AssetsAreLoadedOnceAndShared) {
   EXPECT_NE(again->FindByPath("Player")->GetComponent<TestMover>()->color.get(), m->color.get());
 }
 
+TEST_F(SceneLoaderTest, TwoSpellingsOfOneFileShareOneAsset) {
+  auto s = LoadGood("scenes/good/Spellings.json");
+  ASSERT_TRUE(s);
+  auto movers = At(*s, "Root")->GetComponents<TestMover>();
+  ASSERT_EQ(movers.size(), 2u);
+  ASSERT_TRUE(movers[0]->color);
+  EXPECT_EQ(movers[0]->color.get(), movers[0]->colors[0].get());
+  EXPECT_EQ(movers[0]->color.get(), movers[0]->colors[1].get());
+  // The template is stored once, whichever way its name is written.
+  ASSERT_TRUE(movers[0]->prefab);
+  EXPECT_EQ(movers[0]->prefab.Get(), movers[1]->prefab.Get());
+}
+
 TEST_F(SceneLoaderTest, TemplateReferenceIsKeptInactiveAndInstantiatesWithRemappedReferences) {
   auto s = LoadGood("scenes/good/Nested.json");
   ASSERT_TRUE(s);
@@ -238,7 +251,10 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"TemplateOverrideField.json", "/Root/T1/Barrel", "MassBody.mass", "expected a number"},
         Mistake{"UnknownLayer.json", "/Root/Pad", "layer", "no layer is named \"NoSuchLayer\""},
         Mistake{"UnknownKey.json", "/Root", "", "unknown key 'positon'"},
-        Mistake{"EscapingAsset.json", "/Root", "TestMover.color", "must be relative to the assets folder"}),
+        Mistake{"EscapingAsset.json", "/Root", "TestMover.color", "must be relative to the assets folder"},
+        Mistake{"DeepNesting.json", "", "", "nest deeper than"},
+        Mistake{"HugeNumber.json", "", "", "number overflow"},
+        Mistake{"FloatTooLarge.json", "/Root", "TestMover.speed", "1e+39 is too large"}),
     [](const ::testing::TestParamInfo<Mistake>& i) {
       std::string n = i.param.file;
       return n.substr(0, n.find('.'));

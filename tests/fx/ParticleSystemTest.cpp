@@ -166,6 +166,31 @@ TEST_F(ParticleTest, EmissionOverCycles) {
   }
 }
 
+TEST_F(ParticleTest, HugeCountsStopAtTheCeiling) {
+  struct Case {
+    const char* name;
+    int burst, maxParticles;
+    float rate;
+  };
+  const Case cases[] = {
+      {"a burst of a million", 1000000, 1000000, 0},
+      {"a rate too large for an int", 0, 2000000000, 1e12f},
+      {"a negative limit", 1000, -2147483647 - 1, 0},
+  };
+  for (const Case& c : cases) {
+    ParticleSystem* ps = Effect(false, false);
+    ps->burstCount = c.burst;
+    ps->maxParticles = c.maxParticles;
+    ps->rateOverTime = c.rate;
+    ps->startLifetime = 100;
+    ps->Play();
+    Frames(2);
+    const int want = c.maxParticles < 0 ? 0 : ParticleSystem::kParticleCeiling;
+    EXPECT_EQ(ps->particleCount(), want) << c.name;
+    scene->Destroy(&ps->gameObject());
+  }
+}
+
 TEST_F(ParticleTest, ParticlesMoveInWorldSpace) {
   ParticleSystem* ps = Effect(false, false);
   holder->transform().SetPosition({0, 5, 0});

@@ -118,6 +118,7 @@ TEST(InputScriptErrors, NameTheFileTheEntryAndTheField) {
       {R"([{"frame": 1, "type": "up", "y": 2}])", "entry 0: missing field \"x\""},
       {R"([{"frame": 1, "type": "up", "x": 3, "y": "top"}])", "entry 0: field \"y\" must be a number"},
       {R"([{"frame": 1, "type": "up", "x": 3, "y": 4, "button": 1}])", "entry 0: unknown field \"button\""},
+      {R"([{"frame": 1, "type": "up", "x": 1e39, "y": 4}])", "entry 0: field \"x\" is out of range"},
   };
   for (const Case& c : cases) {
     std::string err;
@@ -142,6 +143,27 @@ TEST(InputScriptErrors, UnreadableFilesAreReportedWithTheirPath) {
   }
   EXPECT_FALSE(InputScript::Load(broken, &err));
   EXPECT_NE(err.find("broken_script.json: not valid JSON"), std::string::npos) << err;
+
+  // Hostile files are refused with a message, never a crash: a number beyond any
+  // double, and an entry nested far deeper than a recursive dump can print.
+  struct Hostile {
+    std::string text;
+    const char* expect;
+  };
+  const Hostile hostile[] = {
+      {R"([{"frame": 1, "type": "down", "x": 1e400, "y": 0}])", "not valid JSON"},
+      {std::string(200000, '[') + std::string(200000, ']'), "entry 0: must be an object, got a list"},
+  };
+  for (const Hostile& h : hostile) {
+    const std::string path = ::testing::TempDir() + "hostile_script.json";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs(h.text.c_str(), f);
+    std::fclose(f);
+    err.clear();
+    EXPECT_FALSE(InputScript::Load(path, &err));
+    EXPECT_NE(err.find(h.expect), std::string::npos) << err;
+  }
 }
 
 // ---------------------------------------------------------------- SDL events
