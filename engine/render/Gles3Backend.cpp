@@ -307,6 +307,7 @@ struct Gles3Backend::Impl {
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<const AlphaImage*, GpuTexture> textures;
   RenderList list;
+  std::vector<Camera*> cameras;
   Overlay overlay;
   std::vector<UiVertex> uiVerts;
   int drawCalls = 0;
@@ -316,6 +317,7 @@ struct Gles3Backend::Impl {
   bool Init(std::string* err);
   void Destroy();
   GpuMesh& Upload(const std::shared_ptr<const Mesh>& m);
+  void FreeGoneMeshes();
   void EnsureShadowMap();
   void EnsureSceneTarget(int w, int h);
   void BindInstances(const GpuMesh& g, int firstInstance);
@@ -445,6 +447,21 @@ GpuMesh& Gles3Backend::Impl::Upload(const std::shared_ptr<const Mesh>& m) {
   }
   glBindVertexArray(0);
   return g;
+}
+
+// Meshes belong to their scene; once the last renderer that named one is gone
+// (a scene unloaded), its buffers go too, or every level load would leak them.
+void Gles3Backend::Impl::FreeGoneMeshes() {
+  for (auto it = meshes.begin(); it != meshes.end();) {
+    if (!it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    it = meshes.erase(it);
+  }
 }
 
 void Gles3Backend::Impl::BindInstances(const GpuMesh& g, int first) {
@@ -707,6 +724,8 @@ void Gles3Backend::Finish() { glFinish(); }
 
 int Gles3Backend::drawCalls() const { return impl_->drawCalls; }
 
+int Gles3Backend::gpuMeshCount() const { return static_cast<int>(impl_->meshes.size()); }
+
 void Gles3Backend::Render(Scene& scene, int width, int height) {
   Impl& d = *impl_;
   width = std::max(width, 1);
@@ -733,13 +752,18 @@ void Gles3Backend::Render(Scene& scene, int width, int height) {
   glViewport(0, 0, vw, vh);
 
   const RenderWorld* world = scene.FindModule<RenderWorld>();
-  std::vector<Camera*> cams = world ? world->camerasByDepth() : std::vector<Camera*>{};
+  std::vector<Camera*>& cams = d.cameras;
+  cams.clear();
+  if (world) world->CamerasByDepth(cams);
   if (cams.empty()) {
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (size_t i = 0; i < cams.size(); ++i) d.DrawCamera(scene, *world, *cams[i], i == 0, width, height, vw, vh);
+  // The list's batches hold their meshes; dropped here, a mesh that only they kept is freed now.
+  d.list.Clear();
+  d.FreeGoneMeshes();
 
   if (scaled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.sceneFbo);

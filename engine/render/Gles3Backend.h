@@ -26,6 +26,8 @@ class Gles3Backend final : public RenderBackend {
   void SetShadowMapSize(int texels);
   // Waits until the GPU has finished every command so far (benchmarks).
   void Finish();
+  // Meshes that have buffers on the GPU; a Render frees those whose scene is gone.
+  int gpuMeshCount() const;
 
  private:
   Gles3Backend();

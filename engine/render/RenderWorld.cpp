@@ -36,10 +36,11 @@ void RenderWorld::Remove(Light* l) { Erase(lights_, l); }
 void RenderWorld::Add(RenderSettings* s) { AddOnce(settings_, s); }
 void RenderWorld::Remove(RenderSettings* s) { Erase(settings_, s); }
 
-std::vector<Camera*> RenderWorld::camerasByDepth() const {
-  std::vector<Camera*> out = cameras_;
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  return out;
+void RenderWorld::CamerasByDepth(std::vector<Camera*>& out) const {
+  out.assign(cameras_.begin(), cameras_.end());
+  // Insertion sort: stable, and a scene has a camera or two, so std::stable_sort's buffer is not worth it.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 void Light::OnEnable() { scene().Module<RenderWorld>().Add(this); }

@@ -30,8 +30,8 @@ class RenderWorld : public SceneModule {
 
   const std::vector<MeshRenderer*>& meshes() const { return meshes_; }
   const std::vector<LineRenderer*>& lines() const { return lines_; }
-  // Active cameras in increasing depth.
-  std::vector<Camera*> camerasByDepth() const;
+  // Fills out with the active cameras in increasing depth (out is reused, so a frame does not allocate).
+  void CamerasByDepth(std::vector<Camera*>& out) const;
   const std::vector<Camera*>& cameras() const { return cameras_; }
   // The first active light, or nullptr.
   Light* light() const { return lights_.empty() ? nullptr : lights_.front(); }

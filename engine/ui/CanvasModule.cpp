@@ -79,7 +79,7 @@ float CanvasModule::EffectiveAlpha(const GameObject& obj) {
   float a = 1;
   for (const GameObject* g = &obj; g;) {
     for (auto* grp : g->GetComponents<CanvasGroup>())
-      if (grp->enabled()) a *= grp->alpha;
+      if (grp->enabled()) a *= std::clamp(grp->alpha, 0.0f, 1.0f);  // as the layout reads it
     Transform* p = g->transform().parent();
     g = p ? &p->gameObject() : nullptr;
   }
@@ -121,9 +121,9 @@ void CanvasModule::LayoutTree(GameObject& go, Canvas& canvas, const UiRect& pare
 
 void CanvasModule::Layout(int width, int height) {
   elements_.clear();
-  std::vector<Canvas*> order = canvases_;
-  std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* c : order) {
+  order_.assign(canvases_.begin(), canvases_.end());
+  std::stable_sort(order_.begin(), order_.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : order_) {
     if (!c->IsActiveAndEnabled()) continue;
     float s = c->ScaleFor(width, height);
     UiRect root{0, 0, width / s, height / s};
@@ -192,7 +192,6 @@ void CanvasModule::BuildOverlay(Scene&, int width, int height, Overlay& out) {
   Layout(width, height);
   std::string err;
   std::shared_ptr<const Font> font;
-  std::vector<GlyphQuad> glyphs;
   for (const UiElement& e : elements_) {
     if (e.alpha <= 0) continue;
     if (auto* img = e.object->GetComponent<Image>(); img && img->enabled() && img->color.a > 0) {
@@ -214,12 +213,12 @@ void CanvasModule::BuildOverlay(Scene&, int width, int height, Overlay& out) {
       loggedFontError_ = true;
       continue;
     }
-    glyphs.clear();
+    glyphs_.clear();
     font->Layout(txt->text, txt->fontSize * e.scale, e.rect, static_cast<TextAnchor>(std::clamp(txt->alignment, 0, 8)),
-                 txt->wrap, glyphs);
+                 txt->wrap, glyphs_);
     Color c = txt->color;
     c.a *= e.alpha;
-    for (const GlyphQuad& g : glyphs) {
+    for (const GlyphQuad& g : glyphs_) {
       OverlayQuad q;
       q.x0 = g.x0; q.y0 = g.y0; q.x1 = g.x1; q.y1 = g.y1;
       q.u0 = g.u0; q.v0 = g.v0; q.u1 = g.u1; q.v1 = g.v1;

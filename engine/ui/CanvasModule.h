@@ -6,6 +6,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Overlay.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -53,7 +54,7 @@ class CanvasModule : public OverlaySource {
   void PointerDown(float x, float y);
   void PointerUp(float x, float y);
 
-  // Product of the alphas of the canvas groups on obj and above it.
+  // Product of the alphas (each clamped to [0, 1]) of the canvas groups on obj and above it.
   static float EffectiveAlpha(const GameObject& obj);
   // Whether every canvas group on obj and above it is interactable.
   static bool EffectiveInteractable(const GameObject& obj);
@@ -65,7 +66,9 @@ class CanvasModule : public OverlaySource {
   Button* PressableButton(const UiElement& e) const;
 
   std::vector<Canvas*> canvases_;
+  std::vector<Canvas*> order_;       // canvases_ by sorting order; kept to reuse its storage
   std::vector<UiElement> elements_;
+  std::vector<GlyphQuad> glyphs_;    // one label's glyphs; kept to reuse its storage
   Handle<Button> pressed_;
   bool loggedFontError_ = false;
 };

@@ -1,6 +1,9 @@
 // What a frame shows: switching renderers off, blending and its order, line
-// colour ramps, shadows, particles, every built-in shape, render scale.
+// colour ramps, shadows, particles, every built-in shape, render scale; and
+// mesh buffers that go with their scene.
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "RenderFixture.h"
 #include "engine/fx/ParticleSystem.h"
@@ -29,6 +32,29 @@ TEST_F(RenderTest, SwitchedOffRendererOrObjectDisappears) {
   box->gameObject().SetActive(true);
   scene->Destroy(&box->gameObject());
   EXPECT_LT(Draw().At(32, 32).r, 20);
+}
+
+// Each level brings its own meshes; loading one level after another must not
+// pile up the buffers of the levels before it.
+TEST_F(RenderTest, MeshBuffersOfAnUnloadedSceneAreFreed) {
+  Draw();  // the built-in shapes of earlier tests settle
+  const int before = backend->gpuMeshCount();
+  for (int level = 0; level < 3; ++level) {
+    auto next = std::make_unique<Scene>("Level" + std::to_string(level));
+    scene = next.get();
+    SceneManager::SetActiveScene(std::move(next));
+    camera = nullptr;
+    AddCamera({0, 0, -10});
+    PlainSettings();
+    AddMesh({0, 0, 0}, Color::Red(), {1, 1, 1}, std::make_shared<const Mesh>(*Mesh::Box()));
+    EXPECT_GT(Draw().At(32, 32).r, 200) << "level " << level;
+    EXPECT_EQ(backend->gpuMeshCount(), before + 1) << "level " << level;
+  }
+  auto empty = std::make_unique<Scene>("Empty");
+  scene = empty.get();
+  SceneManager::SetActiveScene(std::move(empty));
+  Draw();
+  EXPECT_EQ(backend->gpuMeshCount(), before);
 }
 
 TEST_F(RenderTest, TransparentQuadBlendsWithWhatIsBehind) {

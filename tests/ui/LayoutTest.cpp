@@ -1,5 +1,7 @@
 // Canvas layout: anchors and pivots, scaling to the screen, and canvas groups
 // multiplying down the tree.
+#include <tuple>
+
 #include "UiFixture.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -85,6 +87,17 @@ TEST_F(UiTest, GroupAlphaAndInteractableMultiplyDownTheTree) {
   EXPECT_FALSE(m.Find(*leaf)->interactable);
   EXPECT_FALSE(CanvasModule::EffectiveInteractable(*leaf));
   EXPECT_TRUE(m.Find(*panel)->alpha == 0.5f);
+
+  // A fade that overshoots is read within [0, 1]: two negative alphas never multiply to a visible one.
+  for (auto [outer, inner, want] : {std::tuple{-0.5f, -0.5f, 0.0f}, {1.5f, 0.4f, 0.4f}}) {
+    outerGroup->alpha = outer;
+    innerGroup->alpha = inner;
+    m.Layout(1080, 1920);
+    EXPECT_FLOAT_EQ(m.Find(*leaf)->alpha, want) << outer << " x " << inner;
+    EXPECT_FLOAT_EQ(CanvasModule::EffectiveAlpha(*leaf), want) << outer << " x " << inner;
+  }
+  outerGroup->alpha = 0.5f;
+  innerGroup->alpha = 0.4f;
 
   outerGroup->SetEnabled(false);  // a switched-off group counts for nothing
   m.Layout(1080, 1920);
