@@ -26,32 +26,31 @@ void Collider::OnDisable() {
   if (auto* w = FindWorld(scene())) w->RemoveCollider(*this);
 }
 
-ColliderShape BoxCollider::Shape() const {
+ColliderShape Collider::BaseShape(ColliderShape::Kind kind) const {
   ColliderShape s;
-  s.kind = ColliderShape::Box;
+  s.kind = kind;
   s.center = center;
-  s.size = size;
   s.isTrigger = isTrigger;
+  return s;
+}
+
+ColliderShape BoxCollider::Shape() const {
+  ColliderShape s = BaseShape(ColliderShape::Box);
+  s.size = size;
   return s;
 }
 
 ColliderShape SphereCollider::Shape() const {
-  ColliderShape s;
-  s.kind = ColliderShape::Sphere;
-  s.center = center;
+  ColliderShape s = BaseShape(ColliderShape::Sphere);
   s.radius = radius;
-  s.isTrigger = isTrigger;
   return s;
 }
 
 ColliderShape CapsuleCollider::Shape() const {
-  ColliderShape s;
-  s.kind = ColliderShape::Capsule;
-  s.center = center;
+  ColliderShape s = BaseShape(ColliderShape::Capsule);
   s.radius = radius;
   s.height = height;
   s.direction = direction;
-  s.isTrigger = isTrigger;
   return s;
 }
 
@@ -62,16 +61,13 @@ void MeshCollider::SetMesh(std::vector<Vec3> positions, std::vector<uint32_t> tr
 }
 
 ColliderShape MeshCollider::Shape() const {
-  ColliderShape s;
-  s.kind = ColliderShape::Mesh;
-  s.center = center;
+  ColliderShape s = BaseShape(ColliderShape::Mesh);
   const std::vector<Vec3>& v = mesh ? mesh->positions : vertices;
   const std::vector<uint32_t>& i = mesh ? mesh->indices : indices;
   s.mesh = mesh ? static_cast<const void*>(mesh.get()) : static_cast<const void*>(v.data());
   // Sizes too, so that a list replaced in place (same storage) still counts as new.
   s.meshRevision = revision_ * 2654435761u + static_cast<uint32_t>(v.size() * 31 + i.size());
   s.convex = convex;
-  s.isTrigger = isTrigger;
   return s;
 }
 

@@ -57,6 +57,10 @@ class Collider : public Component {
   // Leaves it at once (also on Destroy).
   void OnDisable() override;
 
+ protected:
+  // A shape of the given kind with the settings every collider shares (centre, trigger flag).
+  ColliderShape BaseShape(ColliderShape::Kind kind) const;
+
  private:
   friend struct PhysicsAccess;
   physics_detail::Slot<ColliderState> state_;
