@@ -1,6 +1,7 @@
 #pragma once
 // A bullet: the behaviour on the bullet template that remembers which turret fired it and in
-// which colour. Only its data is here so far; firing, Init and Delete come with the turrets.
+// which colour. Shields, the runner, wall pieces, catchers and turret men recognise a bullet by
+// its object's "Bullet" tag and read these fields.
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -18,6 +19,11 @@ class Bullet : public engine::BehaviourT<Bullet> {
   engine::Handle<engine::Rigidbody> rb;
   engine::Handle<engine::Renderer> rend;
   engine::Handle<engine::ParticleSystem> defaultFX;  // child effect, left behind when the bullet goes
+
+  // Tints the child effect with the bullet's painted colour; called right after firing.
+  void Init();
+  // Leaves the child effect playing where the bullet was and destroys the bullet.
+  void Delete();
 };
 
 }  // namespace Dravent
