@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "game/frame/DestroySystem.h"
 #include "game/frame/GameLoadSystem.h"
+#include "game/frame/RunStats.h"
 #include "game/frame/TimerSystem.h"
 #include "game/player/PlayerInputSystem.h"
 #include "game/player/PlayerMoveSystem.h"
@@ -24,6 +25,7 @@ static std::unique_ptr<engine::ecs::ISystem> Make() {
 EcsStartup::~EcsStartup() { Teardown(); }
 
 void EcsStartup::Start() {
+  RunStats::Reset();
   ecsWorld = std::make_unique<engine::ecs::World>();
 
   gameData_ = std::make_unique<GameData>();

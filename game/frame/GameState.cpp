@@ -12,6 +12,7 @@
 #include "game/frame/AnalyticsSdk.h"
 #include "game/frame/EcsStartup.h"
 #include "game/frame/GameTypes.h"
+#include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/screens/UIController.h"
@@ -61,10 +62,16 @@ std::string DescribeRun(long frames) {
   Player* player = nullptr;
   if (startup && startup->_scene) player = startup->_scene->player.Get();
   const std::string state = startup ? StateOf(*startup) : "start";
+  const RunStats& stats = RunStats::Current();
+  auto n = [](int v) { return std::to_string(v); };
   // Written by hand rather than dumped, for the spaced layout people read and grep.
   return "{\"frames\": " + std::to_string(frames) + ", \"scene\": " + std::to_string(scene ? scene->buildIndex() : -1) +
          ", \"level\": " + std::to_string(Services::levelNumber) + ", \"points\": " + std::to_string(Services::points) +
-         ", \"hp\": " + std::to_string(player ? player->hp : 0) + ", \"state\": \"" + state + "\"}";
+         ", \"hp\": " + std::to_string(player ? player->hp : 0) + ", \"state\": \"" + state + "\"" +
+         ", \"bullets\": {\"fired\": " + n(stats.bulletsFired) + ", \"returned\": " + n(stats.bulletsReturned) +
+         ", \"hit_runner\": " + n(stats.bulletsHitRunner) + "}, \"turrets\": {\"total\": " + n(stats.turretsTotal) +
+         ", \"broken\": " + n(stats.turretsBroken) + "}, \"walls\": {\"total\": " + n(stats.wallsTotal) +
+         ", \"broken\": " + n(stats.wallsBroken) + "}}";
 }
 
 }  // namespace Dravent

@@ -9,9 +9,10 @@ namespace Dravent {
 // scene loads; calling again is harmless.
 void InstallGame();
 
-// One JSON line describing the run so far: frames, scene (build index), level, points, hp and
-// state ("start", "running", "bonus", "won" or "lost"), read from the active scene's world and
-// screens.
+// One JSON line describing the run so far: frames, scene (build index), level, points, hp,
+// state ("start", "running", "bonus", "won" or "lost") and the run's counters (bullets fired,
+// returned and hitting the runner; turrets and walls in all and broken), read from the active
+// scene's world and screens and from RunStats.
 std::string DescribeRun(long frames);
 
 }  // namespace Dravent

@@ -193,6 +193,8 @@ void RegisterGameTypes() {
   RegisterFrame();
   RegisterScreens();
   RegisterPlayerTypes();
+  RegisterTurretTypes();
+  RegisterWallTypes();
   RegisterSceneryTypes();
 }
 

@@ -10,6 +10,10 @@ void RegisterGameTypes();
 
 // game/player: PlayerController, PlayerShields, Shield, Player, SpineRotate.
 void RegisterPlayerTypes();
+// game/turrets: turrets, bullets, catchers, aim lines and their effects.
+void RegisterTurretTypes();
+// game/walls: walls, staged walls and their pieces.
+void RegisterWallTypes();
 // game/scenery: camera follow helpers and scenery behaviours.
 void RegisterSceneryTypes();
 

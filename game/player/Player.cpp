@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "game/frame/GameData.h"
+#include "game/frame/RunStats.h"
 #include "game/player/PlayerShields.h"
 #include "game/screens/PlayMenu.h"
 
@@ -34,6 +35,7 @@ void Player::OnTriggerEnter(engine::Collider& other) {
   } else if (go.CompareTag(Constants::Tags::bullet)) {
     lastBullet = go.transform().forward();
     scene().Destroy(&go);
+    RunStats::Current().bulletsHitRunner += 1;
     Damage();
   } else if (go.CompareTag(SceneTags::finish)) {
     speedMult = 2;

@@ -5,10 +5,7 @@
 #include <functional>
 
 #include "engine/core/Component.h"
-
-namespace engine::ecs {
-class World;
-}
+#include "engine/ecs/World.h"
 
 namespace Dravent {
 
@@ -21,6 +18,7 @@ class WallPiece : public engine::BehaviourT<WallPiece> {
   std::function<void()> distructProgress;  // the owner's DistructionProgress
   float delay = 3;                       // seconds a released piece lies before it fades
   int _entity = 0;                       // the piece's entity, created by Init
+  engine::ecs::PackedEntity _kept;       // the same with its generation: the entity goes when the piece fades
 
   // Arms the piece for its owner: tags it "Wall" and gives it its entity.
   void Init(engine::ecs::World& world, std::function<void()> progress);

@@ -34,7 +34,12 @@ class HeadlessRunTest : public testing::LevelScene {
 
 TEST_F(HeadlessRunTest, FreshDataDirectoryTapStartsLevelOneRunning) {
   const std::string line = Run(240, "tap.json");
-  EXPECT_EQ(line, "{\"frames\": 240, \"scene\": 1, \"level\": 1, \"points\": 0, \"hp\": 3, \"state\": \"running\"}");
+  // The first keys keep their order and spelling; the counters follow them.
+  EXPECT_EQ(line.rfind("{\"frames\": 240, \"scene\": 1, \"level\": 1, \"points\": 0, \"hp\": 3, \"state\": \"running\", ", 0), 0u)
+      << line;
+  for (const char* key : {"\"bullets\": {\"fired\": ", "\"returned\": ", "\"hit_runner\": ", "\"turrets\": {\"total\": ",
+                          "\"walls\": {\"total\": ", "\"broken\": "})
+    EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
   EXPECT_EQ(LogCount("Level 1 Start"), 1);
 }
 
