@@ -12,6 +12,7 @@
 #include "game/scenery/LerpScaleSystem.h"
 #include "game/screens/UIInitSystem.h"
 #include "game/screens/UISystem.h"
+#include "game/walls/WallsBreakingSystem.h"
 
 namespace Dravent {
 
@@ -66,6 +67,8 @@ void EcsStartup::Start() {
   // Fixed group, in order: ShieldHitSystem, WallsBreakingSystem. They consume what the contact
   // callbacks of the previous physics step recorded.
   fixedUpdateSystems = std::make_unique<Systems>(*ecsWorld, gameData_.get());
+  // ShieldHitSystem goes here, first.
+  fixedUpdateSystems->Add(Make<WallsBreakingSystem>());
 
   // The camera system's Init (in the update group) sees a fully wired scene.
   initSystems->Init();

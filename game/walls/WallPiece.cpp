@@ -12,6 +12,10 @@
 namespace Dravent {
 
 void WallPiece::Init(engine::ecs::World& world, std::function<void()> progress) {
+  // Armed once: a second owner or a second start-up call must not give the piece a second
+  // entity (the first would be left behind, never faded).
+  int e = 0;
+  if (_world && _world->Unpack(_kept, &e)) return;
   _isEnable = true;
   _isCol = true;
   _world = &world;

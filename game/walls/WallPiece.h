@@ -20,7 +20,7 @@ class WallPiece : public engine::BehaviourT<WallPiece> {
   int _entity = 0;                       // the piece's entity, created by Init
   engine::ecs::PackedEntity _kept;       // the same with its generation: the entity goes when the piece fades
 
-  // Arms the piece for its owner: tags it "Wall" and gives it its entity.
+  // Arms the piece for its owner: tags it "Wall" and gives it its entity. Once only.
   void Init(engine::ecs::World& world, std::function<void()> progress);
   // Releases the piece (once): WallsBreakingSystem drops it out of its place.
   void DestroyPiece();

@@ -1,14 +1,80 @@
 // Scene names and scene-set fields of the walls and their pieces.
+#include <string>
+
 #include "engine/assets/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
 #include "game/frame/GameTypes.h"
+#include "game/walls/Wall.h"
+#include "game/walls/WallNew.h"
 #include "game/walls/WallPiece.h"
+#include "game/walls/WallPieceNew.h"
 
 namespace Dravent {
 
+using engine::LoadContext;
+using engine::TypeRegistry;
+
+namespace {
+
+// WallsBreakingSystem moves, fades and destroys a piece through the body, renderer and collider
+// of the piece's own object. A piece without them would hang in the air or never go, so a scene
+// that lacks one is refused at load time.
+void CheckPieceObject(const engine::GameObject& go, LoadContext& ctx) {
+  auto* body = go.GetComponent<engine::Rigidbody>();
+  if (!body) ctx.Error("a piece needs a Rigidbody on its own object");
+  else if (!body->isKinematic) ctx.Error("a piece's Rigidbody must start kinematic: it is released by making it dynamic");
+  auto* collider = go.GetComponent<engine::Collider>();
+  if (!collider) ctx.Error("a piece needs a collider on its own object");
+  else if (collider->isTrigger) ctx.Error("a piece's collider must be solid: bullets hit it, and it lands when released");
+  if (!go.GetComponent<engine::Renderer>()) ctx.Error("a piece needs a renderer on its own object (it fades through it)");
+  if (!go.transform().parent()) ctx.Error("a piece needs a parent object: it is the centre of the piece's explosion");
+}
+
+template <class H>
+void RequireEach(LoadContext& ctx, const char* field, const std::vector<H>& list) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!list[i]) ctx.Error(std::string("'") + field + "[" + std::to_string(i) + "]' must be set");
+}
+
+void CheckWall(Wall& w, LoadContext& ctx) {
+  if (w._ruins.empty()) ctx.Error("'_ruins' needs at least one WallPiece: a wall breaks by hits on its pieces");
+  RequireEach(ctx, "_ruins", w._ruins);
+}
+
+void CheckWallNew(WallNew& w, LoadContext& ctx) {
+  if (w.models.empty()) ctx.Error("'models' needs at least one model, stage 0 first");
+  RequireEach(ctx, "models", w.models);
+  RequireEach(ctx, "_ruins", w._ruins);
+  if (!w.gameObject().GetComponent<engine::Collider>())
+    ctx.Error("a staged wall needs a collider on its own object: bullets count by hitting it");
+}
+
+}  // namespace
+
 void RegisterWallTypes() {
-  engine::TypeRegistry::Register<WallPiece>("WallPiece")
+  TypeRegistry::Register<WallPiece>("WallPiece")
       .Field("startVelocity", &WallPiece::startVelocity)
-      .Field("delay", &WallPiece::delay);
+      .Field("delay", &WallPiece::delay)
+      .OnLoaded([](WallPiece& p, LoadContext& ctx) { CheckPieceObject(p.gameObject(), ctx); });
+
+  TypeRegistry::Register<WallPieceNew>("WallPieceNew")
+      .Field("startVelocity", &WallPieceNew::startVelocity)
+      .OnLoaded([](WallPieceNew& p, LoadContext& ctx) { CheckPieceObject(p.gameObject(), ctx); });
+
+  TypeRegistry::Register<Wall>("Wall")
+      .Field("_ruins", &Wall::_ruins)
+      .Field("_pointsToBrake", &Wall::_pointsToBrake)
+      .Field("points", &Wall::points)
+      .OnLoaded(CheckWall);
+
+  TypeRegistry::Register<WallNew>("WallNew")
+      .Field("_ruins", &WallNew::_ruins)
+      .Field("models", &WallNew::models)
+      .Field("points", &WallNew::points)
+      .Field("_pointsToBrake", &WallNew::_pointsToBrake)
+      .OnLoaded(CheckWallNew);
 }
 
 }  // namespace Dravent

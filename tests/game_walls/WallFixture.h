@@ -1,0 +1,164 @@
+#pragma once
+// A course of walls on real templates: the test scene loaded by the real scene loader, wired by
+// the real loading system, with WallsBreakingSystem run on every physics step as start-up runs
+// it. Frames are stepped at the physics step length, so one frame is one physics step.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/assets/SceneLoader.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/ecs/Systems.h"
+#include "engine/ecs/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "game/frame/Configuration.h"
+#include "game/frame/GameData.h"
+#include "game/frame/GameLoadSystem.h"
+#include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
+#include "game/player/Player.h"
+#include "game/walls/Wall.h"
+#include "game/walls/WallNew.h"
+#include "game/walls/WallPiece.h"
+#include "game/walls/WallPieceNew.h"
+#include "game/walls/WallsBreakingSystem.h"
+#include "tests/support/GameAssets.h"
+
+namespace Dravent::testing {
+
+using engine::Vec3;
+
+// Runs the fixed group in the physics step, as the start-up behaviour does.
+class FixedDriver : public engine::BehaviourT<FixedDriver> {
+ public:
+  engine::ecs::Systems* fixed = nullptr;
+  void FixedUpdate() override { fixed->Run(); }
+};
+
+inline const std::string& TestAssetsDir() {
+  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
+  static const std::string path = dir.path();
+  return path;
+}
+
+class WallFixture : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 0.02f;  // one physics step per frame
+
+  void SetUp() override {
+    RegisterEverything();
+    std::string error;
+    ASSERT_TRUE(engine::Layers::Load(std::string(DEFLECT_TEST_ASSETS) + "/layers.json", &error)) << error;
+    Services::points = 0;
+    RunStats::Reset();
+    config->playerHP = 3;
+  }
+
+  void TearDown() override {
+    if (init) init->Destroy();
+    if (fixed) fixed->Destroy();
+    engine::SceneManager::Shutdown();
+    if (world) world->Destroy();
+    engine::Layers::Reset();
+    Services::points = 0;
+  }
+
+  // Loads the course, lets `edit` adjust it before start-up, then wires it.
+  void Start(const std::function<void(engine::Scene&)>& edit = [](engine::Scene&) {}) {
+    engine::SceneLoader loader(TestAssetsDir());
+    engine::SceneLoadResult r = loader.Load("testdata/scenes/Course.json");
+    if (!r.scene) throw std::runtime_error(r.errors.empty() ? "the scene did not load" : r.errors.front());
+    scene = r.scene.get();
+    engine::SceneManager::SetActiveScene(std::move(r.scene));
+    engine::FrameLoop::Reset();
+    edit(*scene);
+
+    world = std::make_unique<engine::ecs::World>();
+    data.config = config;
+    data.cam = scene->FindObjectOfType<CameraController>();
+    data.scene = scene->FindObjectOfType<SceneObjects>();
+    data.ui = scene->CreateGameObject("UI")->AddComponent<UIObjects>();
+    init = std::make_unique<engine::ecs::Systems>(*world, &data);
+    init->Add(std::make_unique<GameLoadSystem>());
+    fixed = std::make_unique<engine::ecs::Systems>(*world, &data);
+    fixed->Add(std::make_unique<WallsBreakingSystem>());
+    init->Init();
+    fixed->Init();
+    scene->CreateGameObject("Driver")->AddComponent<FixedDriver>()->fixed = fixed.get();
+  }
+
+  void Frame(int n = 1) {
+    for (int i = 0; i < n; ++i) engine::FrameLoop::Frame(kDt);
+  }
+  // Steps until done() or the limit; true if done() came true.
+  bool StepUntil(const std::function<bool()>& done, int limit = 200) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+
+  engine::GameObject& Object(const std::string& path) {
+    engine::GameObject* go = scene->FindByPath(path);
+    if (!go) throw std::runtime_error("no object " + path);
+    return *go;
+  }
+  Wall& WallAt(const std::string& name) { return *Object(name).GetComponent<Wall>(); }
+  WallPiece& Brick(const std::string& wall, const std::string& brick) {
+    return *Object(wall + "/Bricks/" + brick).GetComponent<WallPiece>();
+  }
+  // A brick's object wherever it is now (released bricks leave their wall for the scene root).
+  static engine::GameObject& Of(WallPiece& p) { return p.gameObject(); }
+
+  // A bullet from `from` flying at `velocity`, a copy of the test bullet.
+  engine::Handle<engine::GameObject> Fire(Vec3 from, Vec3 velocity) {
+    engine::GameObject* b = scene->Instantiate(Object("BulletProto"), from, engine::Quat::LookRotation(velocity));
+    b->SetActive(true);
+    b->GetComponent<engine::Rigidbody>()->SetVelocity(velocity);
+    return b;
+  }
+  // A bullet straight along +z into whatever sits at `target`; stepped until it is gone.
+  engine::Handle<engine::GameObject> FireAt(Vec3 target, bool waitGone = true) {
+    auto b = Fire(target + Vec3{0, 0, -2.5f}, {0, 0, 25});
+    if (waitGone) EXPECT_TRUE(StepUntil([&] { return !b; }, 40)) << "the bullet was not destroyed";
+    return b;
+  }
+
+  // The piece's entity, if it still has one.
+  template <class Piece>
+  bool EntityOf(const Piece& p, int* e) const {
+    return world->Unpack(p._kept, e);
+  }
+  template <class Piece, class T>
+  bool Has(const Piece& p) {
+    int e = 0;
+    return EntityOf(p, &e) && world->GetPool<T>().Has(e);
+  }
+  template <class Piece>
+  WallPieceData* DataOf(const Piece& p) {
+    int e = 0;
+    return EntityOf(p, &e) ? &world->GetPool<WallPieceData>().Get(e) : nullptr;
+  }
+  template <class T>
+  int Count() {
+    return world->Filter<engine::ecs::Inc<T>>().GetEntitiesCount();
+  }
+
+  std::shared_ptr<Configuration> config = std::make_shared<Configuration>();
+  GameData data;
+  std::unique_ptr<engine::ecs::World> world;
+  std::unique_ptr<engine::ecs::Systems> init;
+  std::unique_ptr<engine::ecs::Systems> fixed;
+  engine::Scene* scene = nullptr;
+};
+
+}  // namespace Dravent::testing

@@ -1,0 +1,38 @@
+// What the scene loader refuses in walls and pieces: the things the game uses without testing.
+#include <string>
+#include <vector>
+
+#include "WallFixture.h"
+
+namespace Dravent::testing {
+namespace {
+
+struct BrokenCase {
+  const char* file;
+  const char* message;
+};
+
+TEST(WallLoad, TheLoaderNamesWhatAWallOrPieceLacks) {
+  RegisterEverything();
+  const std::vector<BrokenCase> cases = {
+      {"PieceWithoutRenderer", "needs a renderer on its own object"},
+      {"PieceDynamic", "must start kinematic"},
+      {"PieceTrigger", "collider must be solid"},
+      {"PieceWithoutParent", "needs a parent object"},
+      {"WallWithEmptyRuin", "'_ruins[1]' must be set"},
+      {"WallNewWithoutModels", "'models' needs at least one model"},
+      {"WallNewWithoutCollider", "needs a collider on its own object"},
+  };
+  engine::SceneLoader loader(TestAssetsDir());
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    engine::SceneLoadResult r = loader.Load(std::string("testdata/scenes/broken/") + c.file + ".json");
+    EXPECT_FALSE(r.scene);
+    std::string all;
+    for (const std::string& e : r.errors) all += e + "\n";
+    EXPECT_NE(all.find(c.message), std::string::npos) << all;
+  }
+}
+
+}  // namespace
+}  // namespace Dravent::testing
