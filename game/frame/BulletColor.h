@@ -1,8 +1,7 @@
 #pragma once
 // A colour of the game: what it paints, and the id by which bullets, shields and turrets match.
 #include <memory>
-#include <string>
-
+#include "engine/core/GameObject.h"
 #include "engine/math/Color.h"
 
 namespace Dravent {
@@ -10,7 +9,9 @@ namespace Dravent {
 struct BulletColor {
   engine::Color color;  // painted on turrets, bullets, shields, lines and effects
   int id = 0;           // identity: two things match when their ids are equal
-  std::string shieldFX;  // template file of the effect spawned where a shield returns a bullet
+  // The effect copied where a shield of this colour returns a bullet: a template file in the
+  // colour's file, resolved when the scene loads; empty for none. The copy removes itself.
+  engine::Handle<engine::GameObject> shieldFX;
 };
 
 using BulletColorRef = std::shared_ptr<const BulletColor>;

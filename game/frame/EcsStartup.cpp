@@ -12,6 +12,9 @@
 #include "game/scenery/LerpScaleSystem.h"
 #include "game/screens/UIInitSystem.h"
 #include "game/screens/UISystem.h"
+#include "game/turrets/HelperLineSystem.h"
+#include "game/turrets/ShieldHitSystem.h"
+#include "game/turrets/TurelSystem.h"
 #include "game/walls/WallsBreakingSystem.h"
 
 namespace Dravent {
@@ -63,12 +66,13 @@ void EcsStartup::Start() {
   // Late group, in order: TurelSystem, HelperLineSystem, FinalAnimSystem, GameOverSystem.
   // Turrets aim here, after the runner has moved in the update group.
   lateUpdateSystems = std::make_unique<Systems>(*ecsWorld, gameData_.get());
+  lateUpdateSystems->Add(Make<TurelSystem>()).Add(Make<HelperLineSystem>());
+  // FinalAnimSystem, then GameOverSystem, go here.
 
   // Fixed group, in order: ShieldHitSystem, WallsBreakingSystem. They consume what the contact
   // callbacks of the previous physics step recorded.
   fixedUpdateSystems = std::make_unique<Systems>(*ecsWorld, gameData_.get());
-  // ShieldHitSystem goes here, first.
-  fixedUpdateSystems->Add(Make<WallsBreakingSystem>());
+  fixedUpdateSystems->Add(Make<ShieldHitSystem>()).Add(Make<WallsBreakingSystem>());
 
   // The camera system's Init (in the update group) sees a fully wired scene.
   initSystems->Init();

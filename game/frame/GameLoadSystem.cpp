@@ -4,6 +4,7 @@
 #include "game/frame/GameData.h"
 #include "game/frame/RunStats.h"
 #include "game/player/Player.h"
+#include "game/turrets/Turel.h"
 #include "game/walls/Wall.h"
 #include "game/walls/WallNew.h"
 
@@ -16,11 +17,15 @@ void GameLoadSystem::Init(engine::ecs::Systems& systems) {
   data.scene->player->Init(world, data);
 
   // The finish zone (WinColliderCheck::Init with world and data) is wired here once it exists.
-  // Then every active Turel, as one list, gets Init(world, index): the index is its id and the
-  // id of its bullet catcher.
+
+  // One list of every turret on an active object: the position in it is the turret's id, which
+  // its bullets and its catcher carry.
+  engine::Scene& scene = data.scene->scene();
+  const std::vector<Turel*> turrets = scene.FindObjectsOfType<Turel>();
+  for (size_t i = 0; i < turrets.size(); ++i) turrets[i]->Init(world, static_cast<int>(i));
+  RunStats::Current().turretsTotal = static_cast<int>(turrets.size());
 
   // Walls on inactive objects are left out: they are not part of this run's course.
-  engine::Scene& scene = data.scene->scene();
   const std::vector<Wall*> walls = scene.FindObjectsOfType<Wall>();
   for (Wall* wall : walls) wall->Init(world);
   const std::vector<WallNew*> stagedWalls = scene.FindObjectsOfType<WallNew>();

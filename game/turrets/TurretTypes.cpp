@@ -1,20 +1,111 @@
 // Scene names and scene-set fields of the turrets, bullets and their helpers.
+#include <string>
+
 #include "engine/assets/TypeRegistry.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/frame/GameTypes.h"
 #include "game/turrets/Bullet.h"
+#include "game/turrets/BulletCatcher.h"
+#include "game/turrets/LinePointsPosition.h"
+#include "game/turrets/PlayParticles.h"
+#include "game/turrets/Turel.h"
+#include "game/walls/WallPiece.h"
 
 namespace Dravent {
 
+using engine::LoadContext;
+using engine::TypeRegistry;
+
+namespace {
+
+// The code uses these references without testing them, so a scene that lacks one is refused at
+// load time, naming the field, instead of failing when the turret first fires.
+template <class H>
+void Require(LoadContext& ctx, const char* field, const H& handle) {
+  if (!handle) ctx.Error(std::string("'") + field + "' must be set");
+}
+
+template <class H>
+void RequireEach(LoadContext& ctx, const char* field, const std::vector<H>& list) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!list[i]) ctx.Error(std::string("'") + field + "[" + std::to_string(i) + "]' must be set");
+}
+
+void CheckTurel(Turel& t, LoadContext& ctx) {
+  Require(ctx, "_tower", t._tower);
+  Require(ctx, "_bulletStart", t._bulletStart);
+  Require(ctx, "_shootFX", t._shootFX);
+  Require(ctx, "_catcher", t._catcher);
+  if (!t._color) ctx.Error("'_color' must name a BulletColor");
+  RequireEach(ctx, "_colorRenderers", t._colorRenderers);
+  RequireEach(ctx, "_ruins", t._ruins);
+  // Every shot copies the template and sets up the Bullet on its root.
+  if (!t._ammo) {
+    ctx.Error("'_ammo' must name the bullet template");
+  } else if (const Bullet* b = t._ammo->GetComponent<Bullet>(); !b) {
+    ctx.Error("'_ammo' must carry a Bullet on its root object");
+  } else if (!b->rb || !b->rend) {
+    ctx.Error("the Bullet of '_ammo' needs its 'rb' and 'rend'");
+  }
+}
+
+void CheckBullet(Bullet& b, LoadContext& ctx) {
+  Require(ctx, "rb", b.rb);
+  Require(ctx, "rend", b.rend);
+}
+
+// The line is drawn from the anchor to its first child, through world-space points.
+void CheckLine(LinePointsPosition& l, LoadContext& ctx) {
+  Require(ctx, "_ReflHit", l._ReflHit);
+  if (l._ReflHit && l._ReflHit->childCount() == 0)
+    ctx.Error("'_ReflHit' needs a first child, which marks the line's far end");
+  if (l._lineRefl && !l._lineRefl->useWorldSpace) ctx.Error("'_lineRefl' must use world space (its points are set from world positions)");
+}
+
+}  // namespace
+
 void RegisterTurretTypes() {
-  engine::TypeRegistry::Register<Bullet>("Bullet")
+  TypeRegistry::Register<Bullet>("Bullet")
       .Field("colorId", &Bullet::colorId)
       .Field("turelId", &Bullet::turelId)
       .Field("rb", &Bullet::rb)
       .Field("rend", &Bullet::rend)
-      .Field("defaultFX", &Bullet::defaultFX);
+      .Field("defaultFX", &Bullet::defaultFX)
+      .OnLoaded(CheckBullet);
+
+  TypeRegistry::Register<BulletCatcher>("BulletCatcher");
+
+  TypeRegistry::Register<PlayParticles>("PlayParticles")
+      .Field("particles", &PlayParticles::particles)
+      .Operation("Play", &PlayParticles::Play);
+
+  TypeRegistry::Register<LinePointsPosition>("LinePointsPosition")
+      .Field("_ReflHit", &LinePointsPosition::_ReflHit)
+      .Field("_lineRefl", &LinePointsPosition::_lineRefl)
+      .OnLoaded(CheckLine);
+
+  TypeRegistry::Register<Turel>("Turel")
+      .Field("_pointsToBrake", &Turel::_pointsToBrake)
+      .Field("points", &Turel::points)
+      .Field("fireSeria", &Turel::fireSeria)
+      .Field("firePouse", &Turel::firePouse)
+      .Field("_shootDelay", &Turel::_shootDelay)
+      .Field("_shootSpeed", &Turel::_shootSpeed)
+      .Field("_tower", &Turel::_tower)
+      .Field("_bulletStart", &Turel::_bulletStart)
+      .Field("_ammo", &Turel::_ammo)
+      .Field("_offSet", &Turel::_offSet)
+      .Field("_distToPlayer", &Turel::_distToPlayer)
+      .Field("_color", &Turel::_color)
+      .Field("_shootFX", &Turel::_shootFX)
+      .Field("_catcher", &Turel::_catcher)
+      .Field("_colorRenderers", &Turel::_colorRenderers)
+      .Field("_line", &Turel::_line)
+      .Field("_ruins", &Turel::_ruins)
+      .OnLoaded(CheckTurel);
 }
 
 }  // namespace Dravent

@@ -1,0 +1,65 @@
+#pragma once
+// A turret: keeps its tower on the runner and fires bursts of bullets of its colour while the
+// runner is in range (TurelSystem does the aiming and firing through the turret's entity). It is
+// built of breakable pieces; the last counted hit breaks it, adds its points and blows the pieces
+// away. The runner passing through its trigger switches it off for good.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/ecs/World.h"
+#include "engine/math/Vec3.h"
+#include "game/frame/BulletColor.h"
+
+namespace engine {
+class Renderer;
+class ParticleSystem;
+class Collider;
+}  // namespace engine
+
+namespace Dravent {
+
+class BulletCatcher;
+class LinePointsPosition;
+class WallPiece;
+
+class Turel : public engine::BehaviourT<Turel> {
+ public:
+  int _pointsToBrake = 3;   // counted hits still needed to break it
+  int points = 15;          // added to the score when it breaks
+  int fireSeria = 10;       // reloads per burst: a burst fires fireSeria + 1 bullets
+  float firePouse = 1;      // added to the burst's length to make the pause between bursts
+  float _shootDelay = 0.1f; // seconds between the shots of a burst
+  int _shootSpeed = 10;     // launch impulse
+  engine::Handle<engine::Transform> _tower;        // turns to aim
+  engine::Handle<engine::Transform> _bulletStart;  // muzzle; the aim is measured from here
+  engine::Handle<engine::GameObject> _ammo;        // bullet template (carries a Bullet)
+  engine::Vec3 _offSet{0, 0, 2};                   // lead added to the runner's position
+  float _distToPlayer = 5;                         // firing range, against the aim vector's length
+  BulletColorRef _color;
+  engine::Handle<engine::ParticleSystem> _shootFX;  // muzzle effect, kept playing during a burst
+  engine::Handle<BulletCatcher> _catcher;
+  std::vector<engine::Handle<engine::Renderer>> _colorRenderers;  // painted in the colour at start
+  engine::Handle<LinePointsPosition> _line;                       // the aim helper line
+  std::vector<engine::Handle<WallPiece>> _ruins;                  // the pieces it is built of
+  bool isCount = false;  // hits count from Init until the turret breaks
+  int _entity = 0;
+  engine::ecs::World* _world = nullptr;
+
+  // Wires the turret: its catcher gets the id, its parts the colour, its pieces this turret's
+  // DistructionProgress, its entity TurelData and ActiveTag.
+  void Init(engine::ecs::World& world, int id);
+  // One counted hit on a piece; the last one breaks the turret (once).
+  void DistructionProgress();
+  // Switches the turret off for good: its aim line goes, and it stops aiming and firing.
+  void Disactivate();
+
+  // The runner passing through switches the turret off.
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  // _entity with its generation: game over deletes turret entities, and a later entity may
+  // take the same id.
+  engine::ecs::PackedEntity _kept;
+};
+
+}  // namespace Dravent

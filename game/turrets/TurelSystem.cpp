@@ -1,0 +1,96 @@
+#include "game/turrets/TurelSystem.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/ecs/World.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "game/frame/GameData.h"
+#include "game/frame/RunStats.h"
+#include "game/player/Player.h"
+#include "game/turrets/Bullet.h"
+#include "game/turrets/LinePointsPosition.h"
+
+namespace Dravent {
+
+using engine::Vec3;
+using engine::ecs::Inc;
+
+namespace {
+
+// One bullet from the muzzle along u, painted and tagged with the turret's colour and id.
+void Fire(const TurelData& turret, Vec3 u, engine::Transform& holder) {
+  engine::Scene& scene = holder.scene();
+  engine::GameObject* go = scene.Instantiate(*turret.ammo, turret.bulletStart->position(),
+                                             engine::Quat::LookRotation(u, Vec3::Up()), &holder);
+  Bullet& bullet = *go->GetComponent<Bullet>();
+  bullet.rend->material().color = turret.color->color;
+  bullet.rb->AddForce(u * static_cast<float>(turret.shootSpeed), engine::ForceMode::Impulse);
+  bullet.colorId = turret.color->id;
+  bullet.turelId = turret.id;
+  bullet.Init();
+  RunStats::Current().bulletsFired += 1;
+}
+
+}  // namespace
+
+void TurelSystem::Run(engine::ecs::Systems& systems) {
+  engine::ecs::World& world = systems.GetWorld();
+  GameData& data = Shared(systems);
+  auto& turrets = world.GetPool<TurelData>();
+  auto& bursts = world.GetPool<FireData>();
+  auto& pauses = world.GetPool<Timer<FireData>>();
+  auto& lines = world.GetPool<ActiveLinePool>();
+  const Vec3 runner = data.scene->player->transform().position();
+
+  for (int e : world.Filter<Inc<TurelData, ActiveTag>>()) {
+    const TurelData& turret = turrets.Get(e);
+
+    // 1-2. Aim at the runner, raised and led. A runner exactly on the muzzle gives no direction:
+    // the tower keeps its turn and a shot leaves along it rather than along NaN.
+    const Vec3 aim = runner + Vec3{0, 0.5f, 0} + turret.offSet - turret.bulletStart->position();
+    const float d = aim.Magnitude();
+    Vec3 u = turret.tower->forward();
+    if (d > 1e-6f) {
+      u = aim / d;
+      turret.tower->SetRotation(engine::Quat::LookRotation(u, Vec3::Up()));
+    }
+
+    // 3. A burst and its pause start together; a burst still running past its pause gets only
+    // a new pause.
+    if (d < turret.distToPlayer && !pauses.Has(e)) {
+      Timer<FireData>& pause = pauses.Add(e);
+      pause.delay = turret.firePouse + turret.shootDelay * static_cast<float>(turret.fireSeria);
+      if (!bursts.Has(e)) {
+        FireData& burst = bursts.Add(e);
+        burst.delay = turret.shootDelay;
+        burst.fireCount = turret.fireSeria;
+        if (turret.line) turret.line->SetColor(turret.color->color);
+        ActiveLinePool& line = lines.Add(world.NewEntity());
+        line.line = turret.line;
+        line.turel = turret.bulletStart;
+        line.colorId = turret.color->id;
+      }
+    }
+
+    // 4. Burst step. The countdown equals shootDelay exactly only in the frame it was loaded, so
+    // each load fires once; the frame that finds it run out reloads (or ends the burst).
+    if (!bursts.Has(e)) continue;
+    if (turret.shootFX) turret.shootFX->Play();
+    FireData& burst = bursts.Get(e);
+    if (burst.delay <= 0) {
+      if (burst.fireCount == 0) {
+        bursts.Del(e);
+      } else {
+        burst.fireCount -= 1;
+        burst.delay = turret.shootDelay;
+      }
+      continue;
+    }
+    if (burst.delay == turret.shootDelay) Fire(turret, u, data.scene->transform());
+    burst.delay -= engine::Time::deltaTime;
+  }
+}
+
+}  // namespace Dravent
