@@ -19,6 +19,7 @@ class Bullet : public engine::BehaviourT<Bullet> {
   engine::Handle<engine::Rigidbody> rb;
   engine::Handle<engine::Renderer> rend;
   engine::Handle<engine::ParticleSystem> defaultFX;  // child effect, left behind when the bullet goes
+  bool wasReturned = false;  // a shield of its colour has sent it back (counted once for the run's summary)
 
   // Tints the child effect with the bullet's painted colour; called right after firing.
   void Init();

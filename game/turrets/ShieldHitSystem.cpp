@@ -23,7 +23,11 @@ void SendBack(Bullet& bullet, const Shield& shield) {
   const float speed = bullet.rb->velocity().Magnitude();
   const Vec3 r = engine::Reflect(bullet.transform().forward(), shield.transform().forward());
   bullet.rb->SetVelocity(Vec3{r.x, 0, r.z} * (1.2f * speed));
-  RunStats::Current().bulletsReturned += 1;
+  // A bullet can be sent back more than once (it bounces back into the ring); it counts once.
+  if (!bullet.wasReturned) {
+    bullet.wasReturned = true;
+    RunStats::Current().bulletsReturned += 1;
+  }
 
   // The burst is a loose copy at the bullet: it removes itself once it has played out.
   if (const engine::GameObject* fx = shield.color->shieldFX.Get()) {
