@@ -1,11 +1,14 @@
 // Cost of one headless frame of a level while the runner is running and a finger drags the ring:
-// game logic, ECS systems, animation, physics and the screens, with the null renderer. A second
-// case builds the main camera's render list (culling and batching, no GL) and reports its batches.
+// game logic, ECS systems, animation, physics and the screens, with the null renderer. The quiet
+// frame is measured before the first turret fires; the burst frame from the first shot on, with
+// bullets in flight, shields sending them back and a broken turret's pieces falling. A last case
+// builds the main camera's render list (culling and batching, no GL) and reports its batches.
 //
 // The build list, scenes and templates are the project's own. Progress goes to a temporary data
 // directory, so no real save is read or written. Time is per frame (one iteration).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,8 @@
 #include "engine/save/DataDir.h"
 #include "engine/save/Prefs.h"
 #include "game/frame/GameState.h"
+#include "game/frame/RunStats.h"
+#include "game/turrets/Bullet.h"
 
 namespace {
 
@@ -33,6 +38,8 @@ constexpr int kWidth = 1080, kHeight = 1920;
 // Frames of running before the level is loaded again, so every measured frame is on the course
 // (a level is about 80 to 110 units long) and never a runner falling past its end.
 constexpr long kRunFrames = 420;
+// Frames measured from a level's first shot: two bursts, the returns and the debris.
+constexpr long kBurstFrames = 150;
 
 // A data directory of its own for the whole program, removed at exit.
 class TempData {
@@ -145,7 +152,8 @@ void BM_RunningFrameWithDrag(benchmark::State& state) {
   }
   long restarts = 0;
   for (auto _ : state) {
-    if (game.runFrames() >= kRunFrames) {
+    // Quiet frames only: the level starts again at its first shot.
+    if (game.runFrames() >= kRunFrames || Dravent::RunStats::Current().bulletsFired > 0) {
       state.PauseTiming();
       if (!game.StartRun(sceneIndex)) state.SkipWithError("the run did not start again");
       ++restarts;
@@ -160,6 +168,55 @@ void BM_RunningFrameWithDrag(benchmark::State& state) {
   engine::SceneManager::Shutdown();
 }
 BENCHMARK(BM_RunningFrameWithDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Runs the level without measuring until its first turret has fired.
+bool RunToFirstShot(Game& game, int sceneIndex) {
+  if (!game.StartRun(sceneIndex)) return false;
+  while (Dravent::RunStats::Current().bulletsFired == 0 && game.runFrames() < kRunFrames) game.DragFrame();
+  return Dravent::RunStats::Current().bulletsFired > 0;
+}
+
+// The frame while turrets fire: bullets in flight, returns, hits and falling pieces.
+void BM_BurstFrame(benchmark::State& state) {
+  if (!Install()) {
+    state.SkipWithError("the build list did not load");
+    return;
+  }
+  TempData data;
+  Game game;
+  const int sceneIndex = static_cast<int>(state.range(0));
+  if (!RunToFirstShot(game, sceneIndex)) {
+    state.SkipWithError("no turret fired");
+    engine::SceneManager::Shutdown();
+    return;
+  }
+  long measured = 0, restarts = 0, bulletFrames = 0;
+  double bullets = 0;
+  for (auto _ : state) {
+    if (measured >= kBurstFrames) {
+      state.PauseTiming();
+      if (!RunToFirstShot(game, sceneIndex)) state.SkipWithError("no turret fired again");
+      measured = 0;
+      ++restarts;
+      state.ResumeTiming();
+    }
+    game.DragFrame();
+    ++measured;
+    state.PauseTiming();
+    const auto live = engine::SceneManager::GetActiveScene()->FindObjectsOfType<Dravent::Bullet>().size();
+    bullets += static_cast<double>(live);
+    bulletFrames += live > 0;
+    state.ResumeTiming();
+  }
+  const Dravent::RunStats& stats = Dravent::RunStats::Current();
+  state.counters["bulletsInFlight"] = bullets / static_cast<double>(std::max<long>(1, state.iterations()));
+  state.counters["framesWithBullets"] = static_cast<double>(bulletFrames) / static_cast<double>(std::max<long>(1, state.iterations()));
+  state.counters["returnedLastRun"] = stats.bulletsReturned;
+  state.counters["restarts"] = static_cast<double>(restarts);
+  state.SetLabel(engine::SceneManager::GetActiveScene()->name());
+  engine::SceneManager::Shutdown();
+}
+BENCHMARK(BM_BurstFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The main camera's render list halfway along the course: what every frame's draw starts from.
 void BM_RenderListBuild(benchmark::State& state) {
