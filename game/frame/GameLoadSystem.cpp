@@ -1,6 +1,7 @@
 #include "game/frame/GameLoadSystem.h"
 
 #include "game/frame/GameData.h"
+#include "game/outcome/WinColliderCheck.h"
 #include "game/player/Player.h"
 
 namespace Dravent {
@@ -11,7 +12,9 @@ void GameLoadSystem::Init(engine::ecs::Systems& systems) {
 
   data.scene->player->Init(world, data);
 
-  // The finish zone (WinColliderCheck::Init with world and data) is wired here once it exists.
+  // Test scenes and courses still being built may have no finish zone; they play all the same.
+  if (data.scene->winZone) data.scene->winZone->Init(world, data);
+
   // Then every active Turel, as one list, gets Init(world, index): the index is its id and the
   // id of its bullet catcher. Then every active Wall gets Init(world), every active WallNew its
   // world, and every active object tagged "Water" has its DistActivate initialised with the
