@@ -5,6 +5,10 @@
 #include "game/frame/GameLoadSystem.h"
 #include "game/frame/RunStats.h"
 #include "game/frame/TimerSystem.h"
+#include "game/outcome/BonusGameFireSystem.h"
+#include "game/outcome/BonusGameStartSystem.h"
+#include "game/outcome/FinalAnimSystem.h"
+#include "game/outcome/GameOverSystem.h"
 #include "game/player/PlayerInputSystem.h"
 #include "game/player/PlayerMoveSystem.h"
 #include "game/player/ShieldsSystem.h"
@@ -51,7 +55,8 @@ void EcsStartup::Start() {
       .Add(Make<ShieldsSystem>())
       .Add(Make<PlayerMoveSystem>())
       .Add(Make<CameraSystem>())
-      // BonusGameStartSystem, then BonusGameFireSystem, go here.
+      .Add(Make<BonusGameStartSystem>())
+      .Add(Make<BonusGameFireSystem>())
       .Add(Make<TimerSystem<FireData>>())
       .Add(Make<TimerSystem<DestroyData>>())
       .Add(Make<TimerSystem<WinMenuTag>>())
@@ -66,8 +71,11 @@ void EcsStartup::Start() {
   // Late group, in order: TurelSystem, HelperLineSystem, FinalAnimSystem, GameOverSystem.
   // Turrets aim here, after the runner has moved in the update group.
   lateUpdateSystems = std::make_unique<Systems>(*ecsWorld, gameData_.get());
-  lateUpdateSystems->Add(Make<TurelSystem>()).Add(Make<HelperLineSystem>());
-  // FinalAnimSystem, then GameOverSystem, go here.
+  lateUpdateSystems->Add(Make<TurelSystem>())
+      .Add(Make<HelperLineSystem>())
+      .Add(Make<FinalAnimSystem>())
+      // Last, so that it sees a death from anywhere earlier in the frame.
+      .Add(Make<GameOverSystem>());
 
   // Fixed group, in order: ShieldHitSystem, WallsBreakingSystem. They consume what the contact
   // callbacks of the previous physics step recorded.

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunStats.h"
+#include "game/outcome/WinColliderCheck.h"
 #include "game/player/Player.h"
 #include "game/turrets/Turel.h"
 #include "game/walls/Wall.h"
@@ -16,7 +17,8 @@ void GameLoadSystem::Init(engine::ecs::Systems& systems) {
 
   data.scene->player->Init(world, data);
 
-  // The finish zone (WinColliderCheck::Init with world and data) is wired here once it exists.
+  // Test scenes and courses still being built may have no finish zone; they play all the same.
+  if (data.scene->winZone) data.scene->winZone->Init(world, data);
 
   // One list of every turret on an active object: the position in it is the turret's id, which
   // its bullets and its catcher carry.

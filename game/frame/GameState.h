@@ -11,8 +11,8 @@ void InstallGame();
 
 // One JSON line describing the run so far: frames, scene (build index), level, points, hp,
 // state ("start", "running", "bonus", "won" or "lost") and the run's counters (bullets fired,
-// returned and hitting the runner; turrets and walls in all and broken), read from the active
-// scene's world and screens and from RunStats.
+// returned and hitting the runner; turrets and walls in all and broken; shields thrown in the
+// bonus game), read from the active scene's world and screens and from RunStats.
 std::string DescribeRun(long frames);
 
 }  // namespace Dravent

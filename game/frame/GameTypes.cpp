@@ -1,5 +1,7 @@
 #include "game/frame/GameTypes.h"
 
+#include <string>
+
 #include "engine/anim/Animator.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -11,6 +13,7 @@
 #include "game/frame/EcsStartup.h"
 #include "game/frame/Loader.h"
 #include "game/frame/SceneObjects.h"
+#include "game/outcome/WinColliderCheck.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
@@ -106,8 +109,20 @@ void RegisterFrame() {
 
   TypeRegistry::Register<SceneObjects>("SceneObjects")
       .Field("player", &SceneObjects::player)
-      // "winZone" (a WinColliderCheck) is registered with the finish zone.
-      .OnLoaded([](SceneObjects& s, LoadContext& ctx) { Require<Player>(ctx, "player", s.player); });
+      .Field("winZone", &SceneObjects::winZone)
+      .OnLoaded([](SceneObjects& s, LoadContext& ctx) {
+        Require<Player>(ctx, "player", s.player);
+        // A level without a finish zone still plays; one with a zone must have a holder for every
+        // shield of the ring, or the bonus game could never get all of them ready.
+        if (s.player && s.player->playerShields && s.winZone && s.winZone->smallGame &&
+            s.winZone->smallGame->shieldPoses) {
+          const int holders = s.winZone->smallGame->shieldPoses->childCount();
+          const int shields = static_cast<int>(s.player->playerShields->colors.size());
+          if (holders < shields)
+            ctx.Error("'winZone': the bonus area has " + std::to_string(holders) + " shield places for " +
+                      std::to_string(shields) + " shields");
+        }
+      });
 
   TypeRegistry::Register<UIObjects>("UIObjects")
       .Field("gameFade", &UIObjects::gameFade)
@@ -133,7 +148,9 @@ void RegisterFrame() {
                     "' or below it, where start-up hands the panels the world");
       });
 
-  TypeRegistry::Register<SmallGame>("SmallGame").Field("shieldPoses", &SmallGame::shieldPoses);
+  TypeRegistry::Register<SmallGame>("SmallGame")
+      .Field("shieldPoses", &SmallGame::shieldPoses)
+      .OnLoaded([](SmallGame& g, LoadContext& ctx) { Require<engine::Transform>(ctx, "shieldPoses", g.shieldPoses); });
 
   TypeRegistry::Register<CameraController>("CameraController")
       .Field("camAnim", &CameraController::camAnim)
@@ -196,6 +213,7 @@ void RegisterGameTypes() {
   RegisterTurretTypes();
   RegisterWallTypes();
   RegisterSceneryTypes();
+  RegisterOutcomeTypes();
 }
 
 }  // namespace Dravent

@@ -16,5 +16,7 @@ void RegisterTurretTypes();
 void RegisterWallTypes();
 // game/scenery: camera follow helpers and scenery behaviours.
 void RegisterSceneryTypes();
+// game/outcome: the finish zone and the bonus game's throw relay.
+void RegisterOutcomeTypes();
 
 }  // namespace Dravent

@@ -12,6 +12,7 @@ struct RunStats {
   int turretsBroken = 0;     // turrets broken by returned bullets
   int wallsTotal = 0;        // walls and staged walls wired at start-up
   int wallsBroken = 0;       // walls broken to the last hit or the last model
+  int shieldsThrown = 0;     // shields thrown in the bonus game
 
   // The counters of the level scene that is running.
   static RunStats& Current() {

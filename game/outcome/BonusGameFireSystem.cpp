@@ -1,0 +1,131 @@
+#include "game/outcome/BonusGameFireSystem.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/ecs/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/frame/GameData.h"
+#include "game/frame/RunStats.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerShields.h"
+#include "game/player/Shield.h"
+#include "game/screens/UIController.h"
+
+namespace Dravent {
+
+using engine::ecs::Inc;
+
+namespace {
+
+constexpr float kLineBackDelay = 0.8f;   // input and aim line return this long after a take
+constexpr float kFinalAnimDelay = 1.5f;  // after the last take
+constexpr float kThrowImpulse = 150;
+
+template <class T>
+void Schedule(engine::ecs::World& world, float delay) {
+  Timer<T>& timer = world.GetPool<Timer<T>>().Add(world.NewEntity());
+  timer.delay = delay;
+  timer.component = T{};
+}
+
+template <class T>
+bool DeleteAll(engine::ecs::World& world) {
+  bool any = false;
+  for (int e : world.Filter<Inc<T>>()) {
+    world.DelEntity(e);
+    any = true;
+  }
+  return any;
+}
+
+// The shield at `index`, or null when the index is outside the ring or the shield is gone.
+Shield* ShieldAt(const Player& player, int index) {
+  const auto& shields = player.playerShields->_shields;
+  if (index < 0 || index >= static_cast<int>(shields.size())) return nullptr;
+  return shields[static_cast<size_t>(index)].Get();
+}
+
+void Throw(Shield& s) {
+  s.transform().SetParent(nullptr, true);
+  s.transform().SetRotation(engine::Quat::LookRotation(engine::Vec3::Up(), engine::Vec3::Up()));
+  engine::Rigidbody& rb = *s.rb;
+  rb.SetKinematic(false);
+  rb.SetUseGravity(false);
+  rb.AddForce(engine::Vec3::Forward() * kThrowImpulse, engine::ForceMode::Impulse);
+  s.col->SetEnabled(false);
+  s.mCol->SetEnabled(true);
+  s.gameObject().SetLayer(PhysicsLayers::thrownShield);
+  // The second child is what only a carried shield shows.
+  if (s.transform().childCount() > 1) s.transform().GetChild(1)->gameObject().SetActive(false);
+}
+
+}  // namespace
+
+void BonusGameFireSystem::Run(engine::ecs::Systems& systems) {
+  engine::ecs::World& world = systems.GetWorld();
+  GameData& data = Shared(systems);
+  auto& bonuses = world.GetPool<BonusGameData>();
+  PlayerController& input = *data.ui->input;
+
+  for (int b : world.Filter<Inc<BonusGameData, FireTag>>()) {
+    BonusGameData& bonus = bonuses.Get(b);
+    Player& player = *data.scene->player;
+    engine::Animator& animator = *player.animator;
+    const int ringSize = static_cast<int>(player.playerShields->_shields.size());
+
+    // Arming: only the first frame of the fire phase still finds every shield's ready mark.
+    if (world.Filter<Inc<ReadyTag>>().GetEntitiesCount() == ringSize) {
+      input.SetEnabled(true);
+      DeleteAll<ReadyTag>(world);
+    }
+
+    // Tap: any number of presses this frame make at most one throw; presses during a throw, or
+    // with nothing left to throw, are used up without effect.
+    if (DeleteAll<RotateShieldsData>(world) && bonus.shieldsCount >= 1 && !animator.GetBool(AnimParams::drop)) {
+      animator.SetBool(AnimParams::drop, true);
+      data.ui->miniGameMenu->Show(false, 0);
+    }
+
+    // Take: the throw's first event puts the next shield into the hand.
+    for (int e : world.Filter<Inc<ChargeTag>>()) {
+      world.DelEntity(e);
+      input.gameObject().SetActive(false);
+      player.HideLine();
+      // A stray event after the last take has nothing left to take.
+      if (bonus.shieldsCount < 1) continue;
+      bonus.shieldsCount -= 1;
+      if (Shield* s = ShieldAt(player, bonus.shieldsCount)) s->transform().SetParent(player.handToTake.Get(), true);
+      if (bonus.shieldsCount < 1) {
+        Schedule<FinalAnimTag>(world, kFinalAnimDelay);
+        input.gameObject().SetActive(false);
+      } else {
+        Schedule<LineTag>(world, kLineBackDelay);
+      }
+    }
+
+    // Throw: the second event lets the shield in the hand go. Only a shield that is still in the
+    // hand is thrown: a release without a take before it must not throw a shield from its holder,
+    // or one already flying, again. The throw is over either way, so the next tap is accepted;
+    // were "Drop" left set after a shield that vanished from the hand, no tap would ever be
+    // taken again and the level could not be finished.
+    for (int e : world.Filter<Inc<DropTag>>()) {
+      world.DelEntity(e);
+      animator.SetBool(AnimParams::drop, false);
+      Shield* s = ShieldAt(player, bonus.shieldsCount);
+      if (!s || !player.handToTake || s->transform().parent() != player.handToTake.Get()) continue;
+      Throw(*s);
+      RunStats::Current().shieldsThrown += 1;
+    }
+
+    // Line back: input and the aim line return, in the colour of the shield the next tap throws.
+    for (int e : world.Filter<Inc<LineTag>>()) {
+      world.DelEntity(e);
+      if (bonus.shieldsCount <= 0) continue;
+      input.gameObject().SetActive(true);
+      if (Shield* next = ShieldAt(player, bonus.shieldsCount - 1)) player.ShowLine(next->color->color);
+    }
+  }
+}
+
+}  // namespace Dravent

@@ -1,0 +1,39 @@
+#include "game/outcome/GameOverSystem.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/ecs/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/frame/GameData.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerController.h"
+
+namespace Dravent {
+
+using engine::ecs::Inc;
+
+void GameOverSystem::Run(engine::ecs::Systems& systems) {
+  engine::ecs::World& world = systems.GetWorld();
+  GameData& data = Shared(systems);
+  auto& targets = world.GetPool<CameraTargetData>();
+  Player& player = *data.scene->player;
+
+  for (int e : world.Filter<Inc<GameOverTag>>()) {
+    world.DelEntity(e);
+
+    // Once per camera target, of which the game has one: so one lose request per death.
+    for (int c : world.Filter<Inc<CameraTargetData>>()) {
+      targets.Get(c).transform = &player.bones[0]->transform();
+      // Deleting the turret entities takes their bursts and cool-downs with them.
+      for (int t : world.Filter<Inc<TurelData>>()) world.DelEntity(t);
+      world.GetPool<LooseMenuTag>().Add(world.NewEntity());
+      data.ui->input->gameObject().SetActive(false);
+    }
+
+    for (int r : world.Filter<Inc<RunTag>>()) {
+      world.DelEntity(r);
+      player.animator->SetInteger(AnimParams::loose, 1);
+    }
+  }
+}
+
+}  // namespace Dravent

@@ -1,0 +1,165 @@
+// The bonus game: the shields' flight to their places, the throws driven by the runner's throwing
+// animation and its two events, the aim line, and the final animation with the win screen.
+#include <cmath>
+#include <vector>
+
+#include "OutcomeScene.h"
+#include "engine/physics/Collider.h"
+#include "game/frame/RunStats.h"
+
+namespace Dravent {
+namespace {
+
+using engine::Vec3;
+
+class BonusGameTest : public testing::OutcomeScene {
+ protected:
+  engine::Transform* Place(int k) { return zone().smallGame->shieldPoses->GetChild(k); }
+  bool Thrown(int k) { return !shields()[static_cast<size_t>(k)]->rb->isKinematic; }
+  engine::Color LineColour() const { return player().sgline->startColor; }
+  engine::Color ColourOf(int k) { return shields()[static_cast<size_t>(k)]->color->color; }
+};
+
+TEST_F(BonusGameTest, ShieldsFlyInRingOrderAndTheFirePhaseBeginsInTheFrameOfTheLastArrival) {
+  LoadTest("Outcome.json", Ring(4));
+  StartRun();
+  RunUntil([&] { return Count<BonusGameData>() == 1; });
+  const float speedAtFinish = animator().speed;
+  std::vector<Vec3> onRing;
+  std::vector<int> left(4, -1), arrived(4, -1);
+  int fireFrame = -1;
+  for (int f = 1; f <= 120 && fireFrame < 0; ++f) {
+    Frame();
+    // The runner still moved in the start frame, before the run stopped; the ring stands from here.
+    if (f == 1)
+      for (const auto& s : shields()) onRing.push_back(s->transform().position());
+    if (f == 1) {
+      EXPECT_EQ(Count<RunTag>(), 0);
+      EXPECT_EQ(Count<InputInfoData>(), 0) << "drags no longer turn the ring";
+      EXPECT_EQ(animator().GetInteger("Run"), 0);
+      EXPECT_FLOAT_EQ(animator().speed, speedAtFinish / 1.5f);
+      EXPECT_FALSE(player().gameObject().GetComponent<engine::CapsuleCollider>()->enabled());
+      EXPECT_TRUE(Shown(data().ui->miniGameMenu));
+    }
+    for (int k = 0; k < 4; ++k) {
+      const engine::Transform& s = shields()[static_cast<size_t>(k)]->transform();
+      if (f > 1 && left[k] < 0 && (s.position() - onRing[static_cast<size_t>(k)]).Magnitude() > 1e-4f) left[k] = f;
+      if (arrived[k] < 0 && s.parent() == Place(k)) arrived[k] = f;
+    }
+    if (Count<FireTag>() == 1) fireFrame = f;
+    if (arrived[3] < 0) EXPECT_EQ(Count<FireTag>(), 0) << "frame " << f;
+  }
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    // Each shield waits 0.1 s longer than the one before, then flies for 0.5 s.
+    EXPECT_NEAR((left[k] - left[0]) * kDt, 0.1f * k, 1.5f * kDt);
+    EXPECT_NEAR((arrived[k] - left[k]) * kDt, 0.5f, 1.5f * kDt);
+    EXPECT_LT((shields()[static_cast<size_t>(k)]->transform().position() - Place(k)->position()).Magnitude(), 0.6f);
+  }
+  EXPECT_EQ(left[0], 2) << "the first shield moves one frame after the start";
+  EXPECT_EQ(fireFrame, arrived[3]);
+  EXPECT_TRUE(input().gameObject().activeSelf());
+  EXPECT_TRUE(LineShown());
+  EXPECT_EQ(LineColour(), ColourOf(3)) << "the line shows the shield thrown first";
+}
+
+TEST_F(BonusGameTest, TapsThrowFromTheLastShieldToTheFirstAndIgnorePressesDuringAThrow) {
+  LoadTest("Outcome.json", Ring(3));
+  RunToFirePhase();
+  RunStats::Reset();
+  EXPECT_EQ(LineColour(), ColourOf(2));
+
+  // A release event before any take must not throw a shield off its place.
+  world().GetPool<DropTag>().Add(world().NewEntity());
+  Frame();
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(Thrown(k)) << k;
+
+  for (int throwN = 0; throwN < 3; ++throwN) {
+    const int k = 2 - throwN;
+    SCOPED_TRACE(k);
+    Tap();
+    EXPECT_TRUE(animator().GetBool("Drop"));
+    EXPECT_FALSE(Shown(data().ui->miniGameMenu));
+    RunUntil([&] { return Bonus().shieldsCount == k; }, 60);
+    EXPECT_EQ(shields()[static_cast<size_t>(k)]->transform().parent(), player().handToTake.Get());
+    EXPECT_FALSE(LineShown());
+    EXPECT_FALSE(input().gameObject().activeSelf());
+    // Presses while the throw runs are used up without effect.
+    world().GetPool<RotateShieldsData>().Add(world().NewEntity());
+    world().GetPool<RotateShieldsData>().Add(world().NewEntity());
+    RunUntil([&] { return Thrown(k); }, 60);
+    Frame();
+    EXPECT_EQ(Count<RotateShieldsData>(), 0);
+    EXPECT_EQ(Bonus().shieldsCount, k) << "only one take per throw";
+    const Shield& s = *shields()[static_cast<size_t>(k)];
+    EXPECT_EQ(s.transform().parent(), nullptr);
+    EXPECT_EQ(s.gameObject().layer(), 13);
+    EXPECT_FALSE(s.col->enabled());
+    EXPECT_TRUE(s.mCol->enabled());
+    EXPECT_FALSE(s.transform().GetChild(1)->gameObject().activeSelf());
+    EXPECT_GT(s.rb->velocity().z, 20.0f);
+    EXPECT_LT(std::abs(s.rb->velocity().y), 3.0f) << "no gravity";
+    EXPECT_FALSE(animator().GetBool("Drop"));
+    for (int j = 0; j < k; ++j) EXPECT_FALSE(Thrown(j)) << "shield " << j << " still waits";
+    if (k > 0) {
+      RunUntil([&] { return LineShown(); }, 60);
+      EXPECT_EQ(LineColour(), ColourOf(k - 1));
+      EXPECT_TRUE(input().gameObject().activeSelf());
+    }
+  }
+  EXPECT_EQ(RunStats::Current().shieldsThrown, 3);
+  Frames(30);
+  EXPECT_FALSE(LineShown());
+  EXPECT_FALSE(input().gameObject().activeSelf()) << "input stays off after the last take";
+  EXPECT_NE(DescribeRun(0).find("\"shields_thrown\": 3}"), std::string::npos);
+}
+
+TEST_F(BonusGameTest, TheFinalAnimationFollowsTheLastTakeAndTheWinScreenASecondLater) {
+  LoadTest("Outcome.json", Ring(2));
+  RunToFirePhase();
+  long lastTake = -1;
+  for (int k = 1; k >= 0; --k) {
+    RunUntil([&] { return input().gameObject().activeSelf(); }, 120);
+    Tap();
+    RunUntil([&] { return Bonus().shieldsCount == k; }, 60);
+    lastTake = engine::Time::frameCount;
+  }
+  const float speedBefore = animator().speed;
+  RunUntil([&] { return animator().GetInteger("Win") == 1; }, 200);
+  EXPECT_NEAR((engine::Time::frameCount - lastTake) * kDt, 1.5f, 2 * kDt);
+  EXPECT_FLOAT_EQ(animator().speed, speedBefore / 1.5f);
+  const Vec3 anchor = player().transform().position() + Vec3{0, 2, -5};
+  EXPECT_NEAR((CameraTarget().transform->position() - anchor).Magnitude(), 0, 1e-4f);
+  EXPECT_FLOAT_EQ(CameraTarget().smoothness, 1.0f);
+
+  const long finalFrame = engine::Time::frameCount;
+  RunUntil([&] { return Shown(data().ui->winMenu); }, 200);
+  EXPECT_NEAR((engine::Time::frameCount - finalFrame) * kDt, 1.0f, 3 * kDt);
+  Frames(180);
+  EXPECT_EQ(animator().currentStateName(), "Win");
+  EXPECT_LT((data().cam->transform().position() - (anchor + data().config->cameraOffset)).Magnitude(), 0.5f)
+      << "the camera comes to rest at the anchor";
+  int wins = 0;
+  for (const auto& e : sink->events) wins += e.what == "finished" && e.completed && e.level == "1";
+  EXPECT_EQ(wins, 1);
+  EXPECT_EQ(LogCount("Level 1 Win"), 1);
+}
+
+// A shield destroyed while in the hand is not thrown, and the game goes on to the next one
+// instead of refusing every later tap.
+TEST_F(BonusGameTest, AShieldLostFromTheHandDoesNotStallTheThrows) {
+  LoadTest("Outcome.json", Ring(2));
+  RunToFirePhase();
+  Tap();
+  RunUntil([&] { return Bonus().shieldsCount == 1; }, 60);
+  scene().Destroy(&shields()[1]->gameObject());
+  RunUntil([&] { return !animator().GetBool("Drop"); }, 60);
+  RunUntil([&] { return input().gameObject().activeSelf(); }, 120);
+  Tap();
+  RunUntil([&] { return Bonus().shieldsCount == 0; }, 60);
+  RunUntil([&] { return Thrown(0); }, 60);
+  RunUntil([&] { return Shown(data().ui->winMenu); }, 300);
+}
+
+}  // namespace
+}  // namespace Dravent
