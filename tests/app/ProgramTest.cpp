@@ -189,4 +189,32 @@ TEST_F(ProgramTest, AStoredLevelOpensOnItsStartScreen) {
   EXPECT_NE(r.err.find("Level 7 Start"), std::string::npos) << r.err;
 }
 
+// The first level through the program, with nothing but pointer input after the start tap: left
+// alone the runner is shot down; the recorded drags of a player return bullets of the matching
+// colour, break a turret and both walls and earn their points.
+TEST_F(ProgramTest, TheFirstLevelIsLostAloneAndSurvivedWithTheRightDrags) {
+  struct Case {
+    const char* script;
+    const char* state;
+  };
+  const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
+  for (const Case& c : {Case{DEFLECT_TAP_SCRIPT, "lost"}, Case{"level1_run.json", "running"}}) {
+    SCOPED_TRACE(c.script);
+    const std::string script = c.script[0] == '/' ? c.script : scripts + c.script;
+    Result r = Run({"--headless", "--frames", "900", "--input", script, "--data-dir", (tmp_ / "data").string(),
+                    "--assets", DEFLECT_PROJECT_ASSETS});
+    fs::remove_all(tmp_ / "data");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("\"state\": \"") + c.state + "\""), std::string::npos) << r.out;
+    if (std::string(c.state) == "lost") {
+      EXPECT_EQ(r.out.find("\"hit_runner\": 0"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("\"returned\": 0"), std::string::npos) << r.out;
+      // The red turret (15) and the two walls (10 each).
+      EXPECT_NE(r.out.find("\"points\": 35"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("\"walls\": {\"total\": 2, \"broken\": 2}"), std::string::npos) << r.out;
+    }
+  }
+}
+
 }  // namespace
