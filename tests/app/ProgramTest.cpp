@@ -189,32 +189,72 @@ TEST_F(ProgramTest, AStoredLevelOpensOnItsStartScreen) {
   EXPECT_NE(r.err.find("Level 7 Start"), std::string::npos) << r.err;
 }
 
-// The first level through the program, with nothing but pointer input after the start tap: left
-// alone the runner is shot down; the recorded drags of a player return bullets of the matching
-// colour, break a turret and both walls and earn their points.
-TEST_F(ProgramTest, TheFirstLevelIsLostAloneAndSurvivedWithTheRightDrags) {
+// The first level through the program, with nothing but pointer input: left alone after the
+// start tap the runner is shot down; the recorded drags and taps of a player return bullets of
+// the matching colour, break a turret and both walls, throw the three shields of the bonus game
+// and reach the win screen.
+TEST_F(ProgramTest, TheFirstLevelIsLostAloneAndWonWithTheRightDrags) {
   struct Case {
-    const char* script;
-    const char* state;
+    std::string script;
+    const char* frames;
+    std::vector<std::string> expected;
   };
   const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
-  for (const Case& c : {Case{DEFLECT_TAP_SCRIPT, "lost"}, Case{"level1_run.json", "running"}}) {
+  const Case cases[] = {
+      {DEFLECT_TAP_SCRIPT, "900", {"\"state\": \"lost\""}},
+      // The red turret (15) and the two walls (10 each).
+      {scripts + "level1_run.json", "1510",
+       {"\"state\": \"won\"", "\"points\": 35", "\"walls\": {\"total\": 2, \"broken\": 2}", "\"shields_thrown\": 3"}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    const std::string script = c.script[0] == '/' ? c.script : scripts + c.script;
-    Result r = Run({"--headless", "--frames", "900", "--input", script, "--data-dir", (tmp_ / "data").string(),
+    Result r = Run({"--headless", "--frames", c.frames, "--input", c.script, "--data-dir", (tmp_ / "data").string(),
                     "--assets", DEFLECT_PROJECT_ASSETS});
     fs::remove_all(tmp_ / "data");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find(std::string("\"state\": \"") + c.state + "\""), std::string::npos) << r.out;
-    if (std::string(c.state) == "lost") {
-      EXPECT_EQ(r.out.find("\"hit_runner\": 0"), std::string::npos) << r.out;
-    } else {
-      EXPECT_EQ(r.out.find("\"returned\": 0"), std::string::npos) << r.out;
-      // The red turret (15) and the two walls (10 each).
-      EXPECT_NE(r.out.find("\"points\": 35"), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find("\"walls\": {\"total\": 2, \"broken\": 2}"), std::string::npos) << r.out;
-    }
+    for (const std::string& e : c.expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << " in " << r.out;
+    EXPECT_EQ(r.out.find(c.expected[0] == "\"state\": \"lost\"" ? "\"hit_runner\": 0" : "\"returned\": 0"), std::string::npos)
+        << r.out;
   }
+}
+
+// What the outcome screens' buttons keep: continue stores the next level with the points, all
+// three together, and the next launch opens it; retry reloads the same level with the stored
+// points and reports the loss once.
+TEST_F(ProgramTest, ContinueStoresTheNextLevelAndRetryReloadsTheSameOne) {
+  const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
+  const fs::path data = tmp_ / "data";
+  const std::vector<std::string> common = {"--headless", "--data-dir", data.string(), "--assets", DEFLECT_PROJECT_ASSETS};
+  auto run = [&](const std::string& frames, const std::string& script) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--frames", frames});
+    if (!script.empty()) args.insert(args.end(), {"--input", scripts + script});
+    return Run(args);
+  };
+
+  Result won = run("1600", "level1_run.json");
+  ASSERT_EQ(won.code, 0) << won.err;
+  EXPECT_NE(won.err.find("Level 1 Win"), std::string::npos) << won.err;
+  const std::string prefs = Slurp(data / "prefs.json");
+  for (const char* kv : {"\"Scene\": 2", "\"Level\": 2", "\"Points\": 35"})
+    EXPECT_NE(prefs.find(kv), std::string::npos) << kv << " in " << prefs;
+  Result next = run("60", "");
+  ASSERT_EQ(next.code, 0) << next.err;
+  EXPECT_NE(next.out.find("\"scene\": 2, \"level\": 2, \"points\": 35"), std::string::npos) << next.out;
+
+  fs::remove_all(data);
+  Result retried = run("700", "level1_die_restart.json");
+  ASSERT_EQ(retried.code, 0) << retried.err;
+  EXPECT_NE(retried.out.find("\"scene\": 1, \"level\": 1, \"points\": 0, \"hp\": 3, \"state\": \"start\""),
+            std::string::npos)
+      << retried.out;
+  const std::string analytics = Slurp(data / "analytics.jsonl");
+  size_t losses = 0;
+  for (size_t at = analytics.find("\"completed\":false"); at != std::string::npos;
+       at = analytics.find("\"completed\":false", at + 1))
+    ++losses;
+  EXPECT_EQ(losses, 1u) << analytics;
+  EXPECT_NE(retried.err.find("Level 1 Loose"), std::string::npos) << retried.err;
 }
 
 }  // namespace
