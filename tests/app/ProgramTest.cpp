@@ -189,32 +189,40 @@ TEST_F(ProgramTest, AStoredLevelOpensOnItsStartScreen) {
   EXPECT_NE(r.err.find("Level 7 Start"), std::string::npos) << r.err;
 }
 
-// The first level through the program, with nothing but pointer input: left alone after the
-// start tap the runner is shot down; the recorded drags and taps of a player return bullets of
-// the matching colour, break a turret and both walls, throw the three shields of the bonus game
-// and reach the win screen.
-TEST_F(ProgramTest, TheFirstLevelIsLostAloneAndWonWithTheRightDrags) {
+// The first two levels through the program, with nothing but pointer input: left alone after
+// the start tap the runner is shot down; the recorded drags and taps of a player return bullets
+// of the matching colours, break turrets and every wall, throw the three shields of the bonus
+// game and reach the win screen.
+TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
   struct Case {
     std::string script;
+    int scene;  // stored as progress before the run
     const char* frames;
     std::vector<std::string> expected;
   };
   const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
   const Case cases[] = {
-      {DEFLECT_TAP_SCRIPT, "900", {"\"state\": \"lost\""}},
-      // The red turret (15) and the two walls (10 each).
-      {scripts + "level1_run.json", "1510",
+      {DEFLECT_TAP_SCRIPT, 1, "900", {"\"state\": \"lost\""}},
+      // Level 1: the red turret (15) and the two walls (10 each).
+      {scripts + "level1_run.json", 1, "1510",
        {"\"state\": \"won\"", "\"points\": 35", "\"walls\": {\"total\": 2, \"broken\": 2}", "\"shields_thrown\": 3"}},
+      // Level 2: three turrets in the road or beside it and the two walls.
+      {scripts + "level2_run.json", 2, "1700",
+       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 65", "\"walls\": {\"total\": 2, \"broken\": 2}",
+        "\"shields_thrown\": 3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    Result r = Run({"--headless", "--frames", c.frames, "--input", c.script, "--data-dir", (tmp_ / "data").string(),
-                    "--assets", DEFLECT_PROJECT_ASSETS});
-    fs::remove_all(tmp_ / "data");
+    const fs::path data = tmp_ / "data";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::ofstream(data / "prefs.json") << "{\"Scene\": " << c.scene << ", \"Level\": " << c.scene << ", \"Points\": 0}";
+    Result r = Run({"--headless", "--frames", c.frames, "--input", c.script, "--data-dir", data.string(), "--assets",
+                    DEFLECT_PROJECT_ASSETS});
     ASSERT_EQ(r.code, 0) << r.err;
     for (const std::string& e : c.expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << " in " << r.out;
-    EXPECT_EQ(r.out.find(c.expected[0] == "\"state\": \"lost\"" ? "\"hit_runner\": 0" : "\"returned\": 0"), std::string::npos)
-        << r.out;
+    const bool lost = c.expected[0] == "\"state\": \"lost\"";
+    EXPECT_EQ(r.out.find(lost ? "\"hit_runner\": 0" : "\"returned\": 0"), std::string::npos) << r.out;
   }
 }
 
