@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -100,6 +101,10 @@ struct JointState {
   float spring = 0, damper = 0;
   Vec3 anchor{}, connectedAnchor{};
   bool autoConfigure = true;
+  // The connection that auto-configuration last took connectedAnchor for.
+  bool configured = false;
+  Rigidbody* configuredBody = nullptr;
+  Vec3 configuredAnchor{};
   bool dirty = true;
   // Gives the constraint spring and damper (negative values as 0) and wakes the body.
   void ApplyGains();
@@ -152,6 +157,7 @@ struct PhysicsWorld::Impl {
   std::unordered_set<uint64_t> touching;  // pair keys in touch after the last step
   std::unordered_set<uint64_t> next;
   std::vector<btCollisionObject*> wokenStatics;  // static objects moved this step
+  std::vector<std::pair<int, BodyState*>> writeBack;  // dynamic bodies by hierarchy depth, each step
 
   // Components switching on and off.
   void AddBody(Rigidbody& rb);

@@ -17,6 +17,8 @@ namespace {
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
 constexpr float kMinMass = 1e-4f;
+// A joint's spring is held to omega * dt at most this (omega = sqrt(spring / reduced mass)).
+constexpr float kMaxSpringOmegaDt = 0.5f;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
@@ -413,6 +415,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyState& bs) {
     b.forceActivationState(ACTIVE_TAG);
     b.setDeactivationTime(0);
   }
+  for (JointState* js : bs.joints) js->ApplyGains();
   b.setFlags(bs.gravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
   b.setGravity(bs.gravity ? ToBt(gravity) : btVector3(0, 0, 0));
   b.setDamping(BulletDamping(bs.drag), BulletDamping(bs.angularDrag));
@@ -485,16 +488,30 @@ void PhysicsWorld::Impl::RebuildJoint(JointState& js) {
     return;
   }
   Vec3 worldAnchor = own->transform().TransformPoint(j.anchor);
-  if (js.autoConfigure) j.connectedAnchor = conn ? conn->transform().InverseTransformPoint(worldAnchor) : worldAnchor;
+  // Auto-configuration takes the connected anchor once per connection. Joints are also rebuilt when
+  // any other body comes or goes, and taking it again then would make a stretched pose (a ragdoll
+  // mid-fall) the new rest pose.
+  if (!js.autoConfigure) js.configured = false;  // switched on again, it takes the anchor anew
+  const bool connection = !js.configured || conn != js.configuredBody || j.anchor != js.configuredAnchor;
+  if (js.autoConfigure && connection) {
+    j.connectedAnchor = conn ? conn->transform().InverseTransformPoint(worldAnchor) : worldAnchor;
+    js.configured = true;
+    js.configuredBody = conn;
+    js.configuredAnchor = j.anchor;
+  }
   js.connectedAnchor = j.connectedAnchor;
   Vec3 worldOther = conn ? conn->transform().TransformPoint(j.connectedAnchor) : j.connectedAnchor;
-  btTransform frameA(btQuaternion::getIdentity(), a->body->getWorldTransform().inverse() * ToBt(worldAnchor));
+  // The frames are taken from the transforms, not from Bullet's poses: a body that game code moved
+  // (a template placed after it switched on, a teleport) reaches Bullet only after this rebuild, and
+  // a frame taken from the old pose would carry the move as a lever arm that swings as the body turns.
+  const btTransform poseA = BodyFrame(*a);
+  const btTransform poseB = b ? BodyFrame(*b) : btTransform::getIdentity();
+  btTransform frameA(btQuaternion::getIdentity(), poseA.inverse() * ToBt(worldAnchor));
   btRigidBody& rbB = b ? *b->body : btTypedConstraint::getFixedBody();
-  btTransform frameB(btQuaternion::getIdentity(),
-                     b ? b->body->getWorldTransform().inverse() * ToBt(worldOther) : ToBt(worldOther));
+  btTransform frameB(btQuaternion::getIdentity(), poseB.inverse() * ToBt(worldOther));
   // The frames keep their world orientation relative to each body; only the anchors' offset is sprung.
-  frameA.setBasis(a->body->getWorldTransform().getBasis().transpose());
-  frameB.setBasis(b ? b->body->getWorldTransform().getBasis().transpose() : btMatrix3x3::getIdentity());
+  frameA.setBasis(poseA.getBasis().transpose());
+  frameB.setBasis(poseB.getBasis().transpose());
   js.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, rbB, frameA, frameB);
   btGeneric6DofSpring2Constraint& c = *js.constraint;
   // Lower above upper: every axis is free; the springs do the work.
@@ -519,11 +536,23 @@ void PhysicsWorld::Impl::RebuildJoint(JointState& js) {
 
 void JointState::ApplyGains() {
   if (!constraint) return;
+  // Bullet's own cap (omega * dt <= 1/4) leaves a stiff joint at a small part of its strength, and a
+  // ragdoll's bones then sag apart. The solver carries the spring stably well past it (chains of three
+  // joints on one body were seen to ring up near omega * dt = 1.5), so the cap here is twice Bullet's
+  // frequency. It depends on the masses, so a body's settings (kinematic to dynamic) re-apply it.
+  const float invA = a->body->getInvMass(), invB = b ? b->body->getInvMass() : 0;
+  float k = std::max(0.0f, spring);
+  if (invA + invB > 0) {
+    const float dt = Time::fixedDeltaTime;
+    const float cap = kMaxSpringOmegaDt * kMaxSpringOmegaDt / (dt * dt * (invA + invB));
+    k = std::min(k, cap);
+  }
   for (int i = 0; i < 3; ++i) {
-    constraint->setStiffness(i, std::max(0.0f, spring));
+    constraint->setStiffness(i, k, false);
+    // Bullet's damping limit (damper * dt <= mass) stays: beyond it the damper overshoots.
     constraint->setDamping(i, std::max(0.0f, damper));
   }
-  if (a) a->body->activate(true);
+  a->body->activate(true);
 }
 
 // ---- per-step synchronisation
@@ -678,10 +707,21 @@ void PhysicsWorld::Impl::Step(float dt) {
   for (btCollisionObject* o : wokenStatics) o->forceActivationState(ISLAND_SLEEPING);
   wokenStatics.clear();
 
-  // Dynamic bodies write their poses back.
+  // Dynamic bodies write their poses back, parents before children: a parent written after its child
+  // would carry the child's transform away from the child's body, and the next step would teleport
+  // the child there.
+  writeBack.clear();
   for (auto& owned : bodies) {
     BodyState& bs = *owned;
     if (bs.kinematic || !bs.inWorld || !bs.body->isActive()) continue;
+    int depth = 0;
+    for (const Transform* p = bs.rb->transform().parent(); p; p = p->parent()) ++depth;
+    writeBack.push_back({depth, &bs});
+  }
+  std::stable_sort(writeBack.begin(), writeBack.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (const auto& [depth, body] : writeBack) {
+    BodyState& bs = *body;
     const btTransform& tr = bs.body->getWorldTransform();
     Transform& t = bs.rb->transform();
     t.SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));

@@ -113,10 +113,8 @@ TEST_F(GameOverTest, EveryRagdollBoneButTheRootIsJoinedToTheBoneAboveItAtTheJoin
   EXPECT_EQ(joints, static_cast<int>(player().bones.size()) - 1);
 }
 
-// Disabled: with the engine's spring joints as they are, the joined bones drift apart after the
-// fall (about 1 to 2 units in 3 s) as if the springs were not acting. Kept, because this is what
-// the ragdoll has to do; it runs again once the joints hold.
-TEST_F(GameOverTest, DISABLED_TheFallenRunnerLiesAsAJointedBody) {
+// After the fall the bones lie joined: each joint's two anchors stay together, no bone sinks.
+TEST_F(GameOverTest, TheFallenRunnerLiesAsAJointedBody) {
   LoadTest("Outcome.json");
   StartRun();
   Frames(20);
