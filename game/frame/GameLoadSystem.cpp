@@ -6,6 +6,7 @@
 #include "game/outcome/WinColliderCheck.h"
 #include "game/player/Player.h"
 #include "game/turrets/Turel.h"
+#include "game/turrets/TurelMan.h"
 #include "game/walls/Wall.h"
 #include "game/walls/WallNew.h"
 
@@ -26,6 +27,9 @@ void GameLoadSystem::Init(engine::ecs::Systems& systems) {
   const std::vector<Turel*> turrets = scene.FindObjectsOfType<Turel>();
   for (size_t i = 0; i < turrets.size(); ++i) turrets[i]->Init(world, static_cast<int>(i));
   RunStats::Current().turretsTotal = static_cast<int>(turrets.size());
+  // Counted here rather than by each man at his start: start steps run in no fixed order
+  // relative to this start-up, which resets the counters.
+  RunStats::Current().menTotal = static_cast<int>(scene.FindObjectsOfType<TurelMan>().size());
 
   // Walls on inactive objects are left out: they are not part of this run's course.
   const std::vector<Wall*> walls = scene.FindObjectsOfType<Wall>();

@@ -71,7 +71,8 @@ std::string DescribeRun(long frames) {
          ", \"bullets\": {\"fired\": " + n(stats.bulletsFired) + ", \"returned\": " + n(stats.bulletsReturned) +
          ", \"hit_runner\": " + n(stats.bulletsHitRunner) + "}, \"turrets\": {\"total\": " + n(stats.turretsTotal) +
          ", \"broken\": " + n(stats.turretsBroken) + "}, \"walls\": {\"total\": " + n(stats.wallsTotal) +
-         ", \"broken\": " + n(stats.wallsBroken) + "}, \"shields_thrown\": " + n(stats.shieldsThrown) + "}";
+         ", \"broken\": " + n(stats.wallsBroken) + "}, \"shields_thrown\": " + n(stats.shieldsThrown) +
+         ", \"men\": {\"total\": " + n(stats.menTotal) + ", \"felled\": " + n(stats.menFelled) + "}}";
 }
 
 }  // namespace Dravent

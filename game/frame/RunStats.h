@@ -13,6 +13,8 @@ struct RunStats {
   int wallsTotal = 0;        // walls and staged walls wired at start-up
   int wallsBroken = 0;       // walls broken to the last hit or the last model
   int shieldsThrown = 0;     // shields thrown in the bonus game
+  int menTotal = 0;          // turret men on active objects at start-up
+  int menFelled = 0;         // turret men shot down
 
   // The counters of the level scene that is running.
   static RunStats& Current() {

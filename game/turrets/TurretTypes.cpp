@@ -1,17 +1,23 @@
 // Scene names and scene-set fields of the turrets, bullets and their helpers.
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/frame/GameTypes.h"
+#include "game/player/SpineRotate.h"
 #include "game/turrets/Bullet.h"
 #include "game/turrets/BulletCatcher.h"
 #include "game/turrets/LinePointsPosition.h"
 #include "game/turrets/PlayParticles.h"
+#include "game/turrets/Target.h"
 #include "game/turrets/Turel.h"
+#include "game/turrets/TurelMan.h"
 #include "game/walls/WallPiece.h"
 
 namespace Dravent {
@@ -65,6 +71,23 @@ void CheckLine(LinePointsPosition& l, LoadContext& ctx) {
   if (l._lineRefl && !l._lineRefl->useWorldSpace) ctx.Error("'_lineRefl' must use world space (its points are set from world positions)");
 }
 
+// A fallen man throws his eighth bone, and he is released by making his bones dynamic; his
+// trigger sits on his own object, where the behaviour hears it.
+void CheckTurelMan(TurelMan& m, LoadContext& ctx) {
+  if (m.bones.size() < 8) ctx.Error("'bones' needs at least 8 rag-doll bones (the eighth is thrown when he falls)");
+  RequireEach(ctx, "bones", m.bones);
+  for (size_t i = 0; i < m.bones.size(); ++i)
+    if (m.bones[i] && !m.bones[i]->isKinematic)
+      ctx.Error("'bones[" + std::to_string(i) + "]' must start kinematic: he stands until he falls");
+  Require(ctx, "_turel", m._turel);
+  Require(ctx, "_animator", m._animator);
+  Require(ctx, "_fx", m._fx);
+  Require(ctx, "spineRot", m.spineRot);
+  bool trigger = false;
+  for (const engine::Collider* c : m.gameObject().GetComponents<engine::Collider>()) trigger |= c->isTrigger;
+  if (!trigger) ctx.Error("a turret man needs a trigger collider on his own object: bullets count by entering it");
+}
+
 }  // namespace
 
 void RegisterTurretTypes() {
@@ -106,6 +129,19 @@ void RegisterTurretTypes() {
       .Field("_line", &Turel::_line)
       .Field("_ruins", &Turel::_ruins)
       .OnLoaded(CheckTurel);
+
+  TypeRegistry::Register<TurelMan>("TurelMan")
+      .Field("bones", &TurelMan::bones)
+      .Field("_turel", &TurelMan::_turel)
+      .Field("_animator", &TurelMan::_animator)
+      .Field("_fx", &TurelMan::_fx)
+      .Field("spineRot", &TurelMan::spineRot)
+      .Field("points", &TurelMan::points)
+      .OnLoaded(CheckTurelMan);
+
+  TypeRegistry::Register<Target>("Target")
+      .Field("trigger", &Target::trigger)
+      .OnLoaded([](Target& t, LoadContext& ctx) { Require(ctx, "trigger", t.trigger); });
 }
 
 }  // namespace Dravent

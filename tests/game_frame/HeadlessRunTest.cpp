@@ -38,8 +38,10 @@ TEST_F(HeadlessRunTest, FreshDataDirectoryTapStartsLevelOneRunning) {
   EXPECT_EQ(line.rfind("{\"frames\": 240, \"scene\": 1, \"level\": 1, \"points\": 0, \"hp\": 3, \"state\": \"running\", ", 0), 0u)
       << line;
   for (const char* key : {"\"bullets\": {\"fired\": ", "\"returned\": ", "\"hit_runner\": ", "\"turrets\": {\"total\": ",
-                          "\"walls\": {\"total\": ", "\"broken\": "})
+                          "\"walls\": {\"total\": ", "\"broken\": ", "\"shields_thrown\": "})
     EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
+  // Keys are only ever added at the end, so tools that read the line by position keep working.
+  EXPECT_TRUE(line.ends_with(", \"shields_thrown\": 0, \"men\": {\"total\": 0, \"felled\": 0}}")) << line;
   EXPECT_EQ(LogCount("Level 1 Start"), 1);
 }
 

@@ -111,7 +111,7 @@ TEST_F(BonusGameTest, TapsThrowFromTheLastShieldToTheFirstAndIgnorePressesDuring
   Frames(30);
   EXPECT_FALSE(LineShown());
   EXPECT_FALSE(input().gameObject().activeSelf()) << "input stays off after the last take";
-  EXPECT_NE(DescribeRun(0).find("\"shields_thrown\": 3}"), std::string::npos);
+  EXPECT_NE(DescribeRun(0).find("\"shields_thrown\": 3, "), std::string::npos);
 }
 
 TEST_F(BonusGameTest, TheFinalAnimationFollowsTheLastTakeAndTheWinScreenASecondLater) {

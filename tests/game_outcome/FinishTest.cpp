@@ -107,7 +107,7 @@ TEST_F(FinishTest, TheSummaryReportsTheRunTheBonusGameAndTheWin) {
   EXPECT_TRUE(Shown(data().ui->winMenu));
   EXPECT_EQ(state(), "won");
   const std::string line = DescribeRun(0);
-  EXPECT_EQ(line.substr(line.size() - 20), "\"shields_thrown\": 0}") << line;
+  EXPECT_NE(line.find("\"shields_thrown\": 0, "), std::string::npos) << line;
 }
 
 }  // namespace

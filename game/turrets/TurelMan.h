@@ -1,0 +1,44 @@
+#pragma once
+// The man at a turret: an animated rag-doll figure that bullets of his turret's colour can shoot
+// down. He takes as many counted hits as his turret needs to break; the last one makes him go limp
+// and fly up along the bullet's path, adds his points and switches his turret off for good. The
+// turret itself is not broken by this: its own pieces still count their hits.
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Animator;
+class Collider;
+class ParticleSystem;
+class Rigidbody;
+}  // namespace engine
+
+namespace Dravent {
+
+class SpineRotate;
+class Turel;
+
+class TurelMan : public engine::BehaviourT<TurelMan> {
+ public:
+  std::vector<engine::Handle<engine::Rigidbody>> bones;  // kinematic while he stands; [7] takes the throw
+  engine::Handle<Turel> _turel;                          // the turret he mans
+  engine::Handle<engine::Animator> _animator;            // switched off when he falls
+  engine::Handle<engine::ParticleSystem> _fx;            // played on every counted hit
+  engine::Handle<SpineRotate> spineRot;                  // switched off when he falls
+  int points = 15;        // added to the score when he falls
+  bool isActive = true;   // standing; false once he has fallen
+  int pointsToBreak = 0;  // counted hits still needed, taken from the turret at start
+
+  // Takes the turret's hit count and tints the hit effect in the turret's colour.
+  void Start() override;
+  // A bullet of the turret's colour counts one hit; the last one fells him.
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  // Physics steps run before start steps in a frame: a bullet arriving before Start would meet a
+  // count of 0 and fell him with one hit.
+  bool _started = false;
+};
+
+}  // namespace Dravent
