@@ -16,6 +16,7 @@ class Canvas : public ComponentT<Canvas> {
   Vec3 referenceResolution{1080, 1920, 0};
   int sortingOrder = 0;       // canvases draw in increasing order (then scene order)
   Handle<Camera> worldCamera; // the camera the canvas belongs to; set to the main camera by scenes
+  bool followWorld = false;   // centred on the screen point of its world position, not the screen
 
   // Screen pixels per reference pixel for a screen of width by height pixels.
   float ScaleFor(int width, int height) const;

@@ -119,6 +119,26 @@ void CanvasModule::LayoutTree(GameObject& go, Canvas& canvas, const UiRect& pare
   for (Transform* c : go.transform().children()) LayoutTree(c->gameObject(), canvas, ref, scale, alpha, inter, blocks);
 }
 
+namespace {
+
+// Moves a world-following canvas's root area (reference pixels, the screen's size) so that its
+// centre is the screen point of the canvas's world position; false while that point is behind
+// the camera or there is no camera to see it through.
+bool CentreOnWorld(const Canvas& c, int width, int height, float scale, UiRect& root) {
+  const Camera* cam = c.worldCamera ? c.worldCamera.Get() : Camera::main(c.scene());
+  if (!cam) return false;
+  const Vec3 p = cam->WorldToScreenPoint(c.transform().position());
+  if (!(p.z > 0)) return false;
+  // The camera projects for its own screen size; the layout may be for another one.
+  const float x = p.x * static_cast<float>(width) / static_cast<float>(Camera::screenWidth());
+  const float y = p.y * static_cast<float>(height) / static_cast<float>(Camera::screenHeight());
+  root.x = x / scale - root.width / 2;
+  root.y = y / scale - root.height / 2;
+  return true;
+}
+
+}  // namespace
+
 void CanvasModule::Layout(int width, int height) {
   elements_.clear();
   order_.assign(canvases_.begin(), canvases_.end());
@@ -127,6 +147,7 @@ void CanvasModule::Layout(int width, int height) {
     if (!c->IsActiveAndEnabled()) continue;
     float s = c->ScaleFor(width, height);
     UiRect root{0, 0, width / s, height / s};
+    if (c->followWorld && !CentreOnWorld(*c, width, height, s, root)) continue;
     LayoutTree(c->gameObject(), *c, root, s, 1, true, true);
   }
 }

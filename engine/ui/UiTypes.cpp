@@ -66,7 +66,8 @@ void RegisterUiTypes() {
   TypeRegistry::Register<Canvas>("Canvas")
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("sortingOrder", &Canvas::sortingOrder)
-      .Field("worldCamera", &Canvas::worldCamera);
+      .Field("worldCamera", &Canvas::worldCamera)
+      .Field("followWorld", &Canvas::followWorld);
   TypeRegistry::Register<CanvasGroup>("CanvasGroup")
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)

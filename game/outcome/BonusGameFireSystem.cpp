@@ -39,12 +39,10 @@ bool DeleteAll(engine::ecs::World& world) {
   return any;
 }
 
-// The shield at `index`, or null when the index is outside the ring or the shield is gone.
-Shield* ShieldAt(const Player& player, int index) {
-  const auto& shields = player.playerShields->_shields;
-  if (index < 0 || index >= static_cast<int>(shields.size())) return nullptr;
-  return shields[static_cast<size_t>(index)].Get();
-}
+// The shield at `index` among those the bonus game began with, or null past them. Shields lost
+// on the way before the finish are not counted, so the count of shields not yet thrown indexes
+// the ones still there.
+Shield* ShieldAt(const Player& player, int index) { return player.playerShields->Remaining(index); }
 
 void Throw(Shield& s) {
   s.transform().SetParent(nullptr, true);
@@ -72,10 +70,10 @@ void BonusGameFireSystem::Run(engine::ecs::Systems& systems) {
     BonusGameData& bonus = bonuses.Get(b);
     Player& player = *data.scene->player;
     engine::Animator& animator = *player.animator;
-    const int ringSize = static_cast<int>(player.playerShields->_shields.size());
-
-    // Arming: only the first frame of the fire phase still finds every shield's ready mark.
-    if (world.Filter<Inc<ReadyTag>>().GetEntitiesCount() == ringSize) {
+    // Arming: only the first frame of the fire phase still finds a ready mark for every shield
+    // that flew (none is taken before it). Without any shield there is nothing to arm.
+    const int ready = world.Filter<Inc<ReadyTag>>().GetEntitiesCount();
+    if (ready > 0 && ready == bonus.shieldsCount) {
       input.SetEnabled(true);
       DeleteAll<ReadyTag>(world);
     }
@@ -95,7 +93,9 @@ void BonusGameFireSystem::Run(engine::ecs::Systems& systems) {
       // A stray event after the last take has nothing left to take.
       if (bonus.shieldsCount < 1) continue;
       bonus.shieldsCount -= 1;
-      if (Shield* s = ShieldAt(player, bonus.shieldsCount)) s->transform().SetParent(player.handToTake.Get(), true);
+      // Only a shield still waiting in its place is taken, never one already thrown.
+      Shield* s = ShieldAt(player, bonus.shieldsCount);
+      if (s && s->rb && s->rb->isKinematic) s->transform().SetParent(player.handToTake.Get(), true);
       if (bonus.shieldsCount < 1) {
         Schedule<FinalAnimTag>(world, kFinalAnimDelay);
         input.gameObject().SetActive(false);

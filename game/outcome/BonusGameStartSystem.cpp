@@ -25,8 +25,10 @@ constexpr float kFinishAnimBoost = 1.5f;
 // then flies for 0.5 s.
 constexpr float kStagger = 0.2f;
 constexpr float kFlightRate = 2.0f;
+// As after the last take of the fire phase.
+constexpr float kFinalAnimDelay = 1.5f;
 
-void StartBonus(engine::ecs::World& world, GameData& data, const BonusGameData& bonus) {
+void StartBonus(engine::ecs::World& world, GameData& data, BonusGameData& bonus) {
   Player& player = *data.scene->player;
   // Without the aim entity drags no longer turn the ring.
   for (int e : world.Filter<Inc<InputInfoData>>()) world.DelEntity(e);
@@ -37,19 +39,22 @@ void StartBonus(engine::ecs::World& world, GameData& data, const BonusGameData& 
   if (auto* capsule = player.gameObject().GetComponent<engine::CapsuleCollider>()) capsule->SetEnabled(false);
   data.ui->miniGameMenu->Show(true, 0.5f);
 
-  const auto& shields = player.playerShields->_shields;
+  // Only the shields still on the ring fly, in ring order, to the first places of the bonus
+  // area, so that no place stays empty and no tap is spent on a shield that is gone. The count
+  // is taken again here: the ring may have lost one since the finish zone counted it.
+  const PlayerShields& ring = *player.playerShields;
+  bonus.shieldsCount = ring.RemainingCount();
   auto& moves = world.GetPool<MoveShieldData>();
-  for (int k = 0; k < bonus.shieldsCount && k < static_cast<int>(shields.size()); ++k) {
+  for (int k = 0; k < bonus.shieldsCount; ++k) {
     MoveShieldData& m = moves.Add(world.NewEntity());
     m.t = 1 + kStagger * static_cast<float>(k);
     m.animCurve = data.config->shieldMoveCurve;
-    // A shield that is gone, or a holder that the bonus area lacks, leaves an empty handle: that
-    // flight ends at once, so the count of ready shields still comes out right.
-    if (const Shield* s = shields[static_cast<size_t>(k)].Get()) {
-      m.shieldTransform = &s->transform();
-      m.currentShieldPoses = s->transform().position();
-      m.currentShieldAngles = s->transform().rotation();
-    }
+    const Shield& s = *ring.Remaining(k);
+    m.shieldTransform = &s.transform();
+    m.currentShieldPoses = s.transform().position();
+    m.currentShieldAngles = s.transform().rotation();
+    // A holder that the bonus area lacks leaves an empty handle: that flight ends at once, so
+    // the count of ready shields still comes out right.
     if (bonus.shieldPoses && k < bonus.shieldPoses->childCount()) m.newShieldPos = bonus.shieldPoses->GetChild(k);
   }
 }
@@ -64,9 +69,9 @@ void BonusGameStartSystem::Run(engine::ecs::Systems& systems) {
   const float dt = engine::Time::deltaTime;
 
   for (int b : world.Filter<Inc<BonusGameData>, Exc<FireTag>>()) {
-    const BonusGameData& bonus = bonuses.Get(b);
+    BonusGameData& bonus = bonuses.Get(b);
     Player& player = *data.scene->player;
-    const auto& shields = player.playerShields->_shields;
+    const PlayerShields& ring = *player.playerShields;
 
     // Only while the run lasts: this is what makes the start happen once.
     if (world.Filter<Inc<RunTag>>().GetEntitiesCount() > 0) StartBonus(world, data, bonus);
@@ -77,8 +82,7 @@ void BonusGameStartSystem::Run(engine::ecs::Systems& systems) {
         m.t -= kFlightRate * dt;  // still waiting on the ring
       } else if (m.t <= 0 || !m.shieldTransform || !m.newShieldPos) {
         // Arrived: it stays where its last step put it, now held by its place.
-        const Shield* first = bonus.shieldsCount > 0 ? shields[static_cast<size_t>(bonus.shieldsCount - 1)].Get() : nullptr;
-        if (first) player.ShowLine(first->color->color);
+        if (const Shield* first = ring.Remaining(bonus.shieldsCount - 1)) player.ShowLine(first->color->color);
         if (m.shieldTransform && m.newShieldPos) m.shieldTransform->SetParent(m.newShieldPos.Get(), true);
         moves.Del(e);
         world.GetPool<ReadyTag>().Add(world.NewEntity());
@@ -92,11 +96,20 @@ void BonusGameStartSystem::Run(engine::ecs::Systems& systems) {
       }
     }
 
-    if (world.Filter<Inc<ReadyTag>>().GetEntitiesCount() == static_cast<int>(shields.size())) {
+    // Every shield that flew has its ready mark (a full ring: one per shield of the ring).
+    if (world.Filter<Inc<ReadyTag>>().GetEntitiesCount() == bonus.shieldsCount) {
       world.GetPool<FireTag>().Add(b);
-      data.ui->input->gameObject().SetActive(true);
       // A finger already down must not count as the first throw.
       for (int e : world.Filter<Inc<RotateShieldsData>>()) world.DelEntity(e);
+      if (bonus.shieldsCount > 0) {
+        data.ui->input->gameObject().SetActive(true);
+      } else {
+        // The runner came through without a shield: nothing to throw, and the level is still
+        // won, so the final animation follows as it would after the last take.
+        Timer<FinalAnimTag>& timer = world.GetPool<Timer<FinalAnimTag>>().Add(world.NewEntity());
+        timer.delay = kFinalAnimDelay;
+        timer.component = FinalAnimTag{};
+      }
     }
   }
 }

@@ -37,7 +37,8 @@ void WinColliderCheck::Finish() {
   Timer<BonusGameData>& timer = _world->GetPool<Timer<BonusGameData>>().Add(e);
   timer.delay = kBonusDelay;
   BonusGameData bonus;
-  bonus.shieldsCount = static_cast<int>(_gameData->scene->player->playerShields->_shields.size());
+  // Shields lost on the way are not in the bonus game.
+  bonus.shieldsCount = _gameData->scene->player->playerShields->RemainingCount();
   bonus.shieldPoses = smallGame->shieldPoses;
   bonus.isRun = true;
   timer.component = bonus;

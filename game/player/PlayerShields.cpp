@@ -50,4 +50,17 @@ void PlayerShields::Die(engine::Vec3 velocity) {
   }
 }
 
+int PlayerShields::RemainingCount() const {
+  int n = 0;
+  for (const auto& shield : _shields) n += shield ? 1 : 0;
+  return n;
+}
+
+Shield* PlayerShields::Remaining(int k) const {
+  if (k < 0) return nullptr;
+  for (const auto& shield : _shields)
+    if (shield && k-- == 0) return shield.Get();
+  return nullptr;
+}
+
 }  // namespace Dravent

@@ -25,7 +25,9 @@ const Shield* ShieldInSight(engine::Scene& scene, Vec3 from, Vec3 dir, int color
   if (!engine::Physics::Raycast(scene, from, dir, hit, kSightLength, PhysicsLayers::shieldMask,
                                 engine::QueryTriggers::Collide))
     return nullptr;
-  if (!hit.gameObject->CompareTag(SceneTags::shield)) return nullptr;
+  // A shield lost in this frame's physics step may still be met by the ray until its collider
+  // leaves the physics world; it is gone for the game.
+  if (hit.gameObject->IsDestroyed() || !hit.gameObject->CompareTag(SceneTags::shield)) return nullptr;
   const Shield* shield = hit.gameObject->GetComponent<Shield>();
   if (!shield || !shield->color || shield->color->id != colorId) return nullptr;
   return shield;

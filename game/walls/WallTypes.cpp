@@ -1,11 +1,16 @@
 // Scene names and scene-set fields of the walls and their pieces.
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
+#include "game/frame/Constants.h"
 #include "game/frame/GameTypes.h"
+#include "game/walls/KinematicSwitcher.h"
+#include "game/walls/KinematicSwitcherSmall.h"
 #include "game/walls/Wall.h"
 #include "game/walls/WallNew.h"
 #include "game/walls/WallPiece.h"
@@ -51,6 +56,37 @@ void CheckWallNew(WallNew& w, LoadContext& ctx) {
     ctx.Error("a staged wall needs a collider on its own object: bullets count by hitting it");
 }
 
+// A switcher acts on entry into its own volume, and it destroys its own object when it acts:
+// what it holds up or shows must not sit under that object, or it goes with it before it is
+// released or seen.
+void CheckSwitcherObject(const engine::GameObject& go, const std::vector<engine::Handle<WallPiece>>& rbs,
+                         LoadContext& ctx) {
+  auto* volume = go.GetComponent<engine::Collider>();
+  if (!volume) ctx.Error("a switcher needs a trigger collider on its own object");
+  else if (!volume->isTrigger) ctx.Error("a switcher's collider must be a trigger: it acts when something enters it");
+  if (rbs.empty()) ctx.Error("'rbs' needs at least one WallPiece: a switcher releases pieces");
+  RequireEach(ctx, "rbs", rbs);
+  for (size_t i = 0; i < rbs.size(); ++i)
+    if (rbs[i] && rbs[i]->transform().IsChildOf(go.transform()))
+      ctx.Error("'rbs[" + std::to_string(i) + "]' sits under the switcher, which destroys its own object when it acts");
+}
+
+void CheckSwitcher(KinematicSwitcher& s, LoadContext& ctx) { CheckSwitcherObject(s.gameObject(), s.rbs, ctx); }
+
+void CheckSwitcherSmall(KinematicSwitcherSmall& s, LoadContext& ctx) {
+  CheckSwitcherObject(s.gameObject(), s.rbs, ctx);
+  const engine::Transform& own = s.transform();
+  if (!s.fx) ctx.Error("'fx' must be set: the burst shown where the shield touched");
+  else if (s.fx->transform().IsChildOf(own)) ctx.Error("'fx' must not sit under the switcher: it would go with it");
+  if (!s.text) {
+    ctx.Error("'text' must be set: the animated points text");
+  } else {
+    if (s.text->transform().IsChildOf(own)) ctx.Error("'text' must not sit under the switcher: it would go with it");
+    if (!s.text->controller || s.text->controller->FindState(AnimParams::fade) < 0)
+      ctx.Error("'text' needs an animator controller with a state \"Fade\"");
+  }
+}
+
 }  // namespace
 
 void RegisterWallTypes() {
@@ -75,6 +111,19 @@ void RegisterWallTypes() {
       .Field("points", &WallNew::points)
       .Field("_pointsToBrake", &WallNew::_pointsToBrake)
       .OnLoaded(CheckWallNew);
+
+  TypeRegistry::Register<KinematicSwitcher>("KinematicSwitcher")
+      .Field("rbs", &KinematicSwitcher::rbs)
+      .Field("active", &KinematicSwitcher::active)
+      .OnLoaded(CheckSwitcher);
+
+  TypeRegistry::Register<KinematicSwitcherSmall>("KinematicSwitcherSmall")
+      .Field("rbs", &KinematicSwitcherSmall::rbs)
+      .Field("fx", &KinematicSwitcherSmall::fx)
+      .Field("text", &KinematicSwitcherSmall::text)
+      .Field("points", &KinematicSwitcherSmall::points)
+      .Field("active", &KinematicSwitcherSmall::active)
+      .OnLoaded(CheckSwitcherSmall);
 }
 
 }  // namespace Dravent

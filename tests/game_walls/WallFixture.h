@@ -74,7 +74,7 @@ class WallFixture : public ::testing::Test {
   // Loads the course, lets `edit` adjust it before start-up, then wires it.
   void Start(const std::function<void(engine::Scene&)>& edit = [](engine::Scene&) {}) {
     engine::SceneLoader loader(TestAssetsDir());
-    engine::SceneLoadResult r = loader.Load("testdata/scenes/Course.json");
+    engine::SceneLoadResult r = loader.Load("testdata/scenes/" + sceneFile);
     if (!r.scene) throw std::runtime_error(r.errors.empty() ? "the scene did not load" : r.errors.front());
     scene = r.scene.get();
     engine::SceneManager::SetActiveScene(std::move(r.scene));
@@ -153,6 +153,7 @@ class WallFixture : public ::testing::Test {
     return world->Filter<engine::ecs::Inc<T>>().GetEntitiesCount();
   }
 
+  std::string sceneFile = "Course.json";  // a scene of the suite's data, loaded by Start
   std::shared_ptr<Configuration> config = std::make_shared<Configuration>();
   GameData data;
   std::unique_ptr<engine::ecs::World> world;

@@ -12,7 +12,7 @@ struct BrokenCase {
   const char* message;
 };
 
-TEST(WallLoad, TheLoaderNamesWhatAWallOrPieceLacks) {
+TEST(WallLoad, TheLoaderNamesWhatAWallPieceOrSwitcherLacks) {
   RegisterEverything();
   const std::vector<BrokenCase> cases = {
       {"PieceWithoutRenderer", "needs a renderer on its own object"},
@@ -22,6 +22,11 @@ TEST(WallLoad, TheLoaderNamesWhatAWallOrPieceLacks) {
       {"WallWithEmptyRuin", "'_ruins[1]' must be set"},
       {"WallNewWithoutModels", "'models' needs at least one model"},
       {"WallNewWithoutCollider", "needs a collider on its own object"},
+      {"SwitcherSolid", "collider must be a trigger"},
+      {"SwitcherEmpty", "'rbs' needs at least one WallPiece"},
+      {"ObstacleTextWithoutFade", "state \"Fade\""},
+      {"ObstacleHoldsItsOwn", "'rbs[0]' sits under the switcher"},
+      {"ObstacleHoldsItsOwn", "'fx' must not sit under the switcher"},
   };
   engine::SceneLoader loader(TestAssetsDir());
   for (const BrokenCase& c : cases) {

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "UiFixture.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 
 using namespace engine;
@@ -107,6 +108,45 @@ TEST_F(UiTest, GroupAlphaAndInteractableMultiplyDownTheTree) {
   inner->SetActive(false);  // an inactive branch is not laid out at all
   m.Layout(1080, 1920);
   EXPECT_EQ(m.Find(*leaf), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A label over a point in the world: centred on the point's screen position at the canvas's
+// usual scale, following it as it moves, and not laid out once the point is behind the camera.
+TEST_F(UiTest, AWorldFollowingCanvasCentresOnItsPointAndHidesBehindTheCamera) {
+  GameObject* camObject = scene->CreateGameObject("Camera");
+  camObject->tag = "MainCamera";
+  Camera* cam = camObject->AddComponent<Camera>();
+  Camera::SetScreenSize(1080, 1920);
+  canvas->followWorld = true;
+  GameObject* label = AddElement("Label", nullptr, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}, {300, 100, 0});
+  auto& m = scene->Module<CanvasModule>();
+
+  struct Case {
+    const char* name;
+    Vec3 at;
+    int width, height;
+  };
+  for (const Case& c : {Case{"AheadOnAxis", {0, 0, 10}, 1080, 1920}, Case{"UpAndRight", {2, 3, 12}, 1080, 1920},
+                        Case{"HalfSizeScreen", {-1, 1, 8}, 540, 960}}) {
+    SCOPED_TRACE(c.name);
+    canvasObject->transform().SetPosition(c.at);
+    m.Layout(c.width, c.height);
+    const UiElement* e = m.Find(*label);
+    ASSERT_NE(e, nullptr);
+    const Vec3 p = cam->WorldToScreenPoint(c.at);
+    const float k = static_cast<float>(c.width) / 1080;
+    EXPECT_NEAR(e->rect.x + e->rect.width / 2, p.x * k, 0.01f);
+    EXPECT_NEAR(e->rect.y + e->rect.height / 2, p.y * k, 0.01f);
+    EXPECT_NEAR(e->rect.width, 300 * k, 0.01f) << "the same size on the screen at any distance";
+  }
+
+  canvasObject->transform().SetPosition({0, 0, -5});
+  m.Layout(1080, 1920);
+  EXPECT_EQ(m.Find(*label), nullptr);
 }
 
 }  // namespace
