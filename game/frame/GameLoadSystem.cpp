@@ -1,10 +1,12 @@
 #include "game/frame/GameLoadSystem.h"
 
 #include "engine/core/Scene.h"
+#include "game/frame/Constants.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunStats.h"
 #include "game/outcome/WinColliderCheck.h"
 #include "game/player/Player.h"
+#include "game/scenery/DistActivate.h"
 #include "game/turrets/Turel.h"
 #include "game/turrets/TurelMan.h"
 #include "game/walls/Wall.h"
@@ -38,8 +40,11 @@ void GameLoadSystem::Init(engine::ecs::Systems& systems) {
   for (WallNew* wall : stagedWalls) wall->_world = &world;
   RunStats::Current().wallsTotal = static_cast<int>(walls.size() + stagedWalls.size());
 
-  // Every active object tagged "Water" has its DistActivate initialised with the runner's
-  // transform once that behaviour exists.
+  // Scenery tagged "Water" switches its children by the runner's distance. The tag is only a
+  // marker an author sets by hand: an object that carries it without a DistActivate has nothing
+  // to switch and is passed over.
+  for (engine::GameObject* water : scene.FindGameObjectsWithTag(SceneTags::water))
+    if (auto* dist = water->GetComponent<DistActivate>()) dist->Init(data.scene->player->transform());
 }
 
 }  // namespace Dravent

@@ -1,15 +1,106 @@
 // Scene names of the camera and scenery behaviours.
+#include <string>
+
+#include "engine/anim/Animator.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SpringJoint.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "game/frame/Constants.h"
 #include "game/frame/GameTypes.h"
+#include "game/scenery/Bird.h"
+#include "game/scenery/BirdsAnchor.h"
+#include "game/scenery/DistActivate.h"
 #include "game/scenery/FindCamera.h"
+#include "game/scenery/MoveAB.h"
+#include "game/scenery/SinScale.h"
 
 namespace Dravent {
 
+using engine::LoadContext;
+using engine::TypeRegistry;
+
+namespace {
+
+template <class H>
+void Require(LoadContext& ctx, const char* field, const H& handle) {
+  if (!handle) ctx.Error(std::string("'") + field + "' must be set");
+}
+
+void CheckMoveAB(MoveAB& m, LoadContext& ctx) {
+  Require(ctx, "a", m.a);
+  Require(ctx, "b", m.b);
+  // A marker that is the mover itself, or holds it, would be dragged along by its own motion.
+  auto ownsMover = [&](const engine::Handle<engine::Transform>& h) { return h && m.transform().IsChildOf(*h); };
+  if (ownsMover(m.a)) ctx.Error("'a' must not be the moving object or one of its parents");
+  if (ownsMover(m.b)) ctx.Error("'b' must not be the moving object or one of its parents");
+}
+
+// The flock is built, flown and destroyed through these; a flock lacking one would fail only when
+// the runner reaches it.
+void CheckBird(Bird& b, LoadContext& ctx) {
+  Require(ctx, "rb", b.rb);
+  Require(ctx, "animator", b.animator);
+  Require(ctx, "_renderer", b._renderer);
+  if (b.rb && &b.rb->gameObject() != &b.gameObject()) ctx.Error("'rb' must be the body on the bird's own object (its spring pulls it)");
+  if (!b.gameObject().GetComponent<engine::SpringJoint>()) ctx.Error("a bird needs a SpringJoint on its own object: it hangs from its flock by it");
+  if (b.animator && b.animator->controller) {
+    for (const char* p : {AnimParams::up, AnimParams::forward})
+      if (b.animator->controller->FindParameter(p) < 0)
+        ctx.Error(std::string("the controller of 'animator' needs the int parameter \"") + p + "\"");
+  }
+}
+
+void CheckBirdsAnchor(BirdsAnchor& f, LoadContext& ctx) {
+  const engine::GameObject& go = f.gameObject();
+  auto* body = go.GetComponent<engine::Rigidbody>();
+  if (!body) ctx.Error("a flock's anchor needs a Rigidbody on its own object: the birds' springs end on it");
+  else if (!body->isKinematic) ctx.Error("a flock's anchor Rigidbody must be kinematic: the anchor is moved by its transform");
+  bool trigger = false;
+  for (const engine::Collider* c : go.GetComponents<engine::Collider>()) trigger = trigger || c->isTrigger;
+  if (!trigger) ctx.Error("a flock's anchor needs a trigger collider on its own object: the runner startles it there");
+  if (f.birds.empty()) ctx.Error("'birds' needs at least one Bird");
+  for (size_t i = 0; i < f.birds.size(); ++i)
+    if (!f.birds[i]) ctx.Error("'birds[" + std::to_string(i) + "]' must be set");
+  if (f.m_birdPrefab && !f.m_birdPrefab->GetComponent<Bird>()) ctx.Error("'m_birdPrefab' must carry a Bird on its root object");
+}
+
+}  // namespace
+
 void RegisterSceneryTypes() {
-  engine::TypeRegistry::Register<FindCamera>("FindCamera").OnLoaded([](FindCamera& f, engine::LoadContext& ctx) {
+  TypeRegistry::Register<FindCamera>("FindCamera").OnLoaded([](FindCamera& f, LoadContext& ctx) {
     if (!f.gameObject().GetComponent<engine::Canvas>()) ctx.Error("FindCamera needs a Canvas on its own object");
   });
+
+  TypeRegistry::Register<MoveAB>("MoveAB")
+      .Field("a", &MoveAB::a)
+      .Field("b", &MoveAB::b)
+      .Field("speed", &MoveAB::speed)
+      .Field("offset", &MoveAB::offset)
+      .OnLoaded(CheckMoveAB);
+
+  TypeRegistry::Register<SinScale>("SinScale")
+      .Field("direction", &SinScale::direction)
+      .Field("speed", &SinScale::speed)
+      .Field("offset", &SinScale::offset)
+      .Field("min", &SinScale::min);
+
+  // Its runner comes from the scene's wiring, for objects tagged "Water".
+  TypeRegistry::Register<DistActivate>("DistActivate");
+
+  TypeRegistry::Register<Bird>("Bird")
+      .Field("rb", &Bird::rb)
+      .Field("animator", &Bird::animator)
+      .Field("_renderer", &Bird::_renderer)
+      .OnLoaded(CheckBird);
+
+  TypeRegistry::Register<BirdsAnchor>("BirdsAnchor")
+      .Field("m_birdPrefab", &BirdsAnchor::m_birdPrefab)
+      .Field("m_hight", &BirdsAnchor::m_hight)
+      .Field("birds", &BirdsAnchor::birds)
+      .OnLoaded(CheckBirdsAnchor);
 }
 
 }  // namespace Dravent
