@@ -206,10 +206,12 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
       // Level 1: the red turret (15) and the two walls (10 each).
       {scripts + "level1_run.json", 1, "1510",
        {"\"state\": \"won\"", "\"points\": 35", "\"walls\": {\"total\": 2, \"broken\": 2}", "\"shields_thrown\": 3"}},
-      // Level 2: four turrets (15 each), the gantry's man shot down (15) and the two walls.
+      // Level 2: three turrets (15 each), the gantry's man shot down (15), the staged wall (10)
+      // and the toll before the finish (10), which takes a shield: two are left to throw. The
+      // gate is opened by its switch, which breaks no wall.
       {scripts + "level2_run.json", 2, "1700",
-       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 95", "\"walls\": {\"total\": 2, \"broken\": 2}",
-        "\"shields_thrown\": 3", "\"men\": {\"total\": 2, \"felled\": 1}"}},
+       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 80", "\"walls\": {\"total\": 3, \"broken\": 1}",
+        "\"shields_thrown\": 2", "\"men\": {\"total\": 2, \"felled\": 1}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
