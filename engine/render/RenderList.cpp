@@ -143,11 +143,17 @@ void RenderList::Build(const Scene& scene, const RenderWorld& world, const Camer
     bool visible = mat.color.a > 0 && frustum.Sphere(c, rad);
     bool casts = shadow.enabled && r->castShadows && mat.color.a > 0 && shadowFrustum.Sphere(c, rad);
     if (!visible && !casts) continue;
-    items.push_back({r, m, mat.color, mat.renderQueue, Dot(c - cameraPosition, fwd), visible, casts});
+    Color color = mat.color;
+    if (r->fadeNearCamera > 0) {
+      const float half = 0.5f * r->fadeNearCamera;
+      const float nearest = (c - cameraPosition).Magnitude() - rad;
+      color.a *= std::clamp((nearest - half) / half, 0.15f, 1.0f);
+    }
+    items.push_back({r, m, color, mat.renderQueue, Dot(c - cameraPosition, fwd), visible, casts});
   }
   // Pointers are taken once the vector is complete.
   for (const Item& it : items) {
-    if (it.visible) (it.renderer->drawnMaterial().transparent() ? tr : op).push_back(&it);
+    if (it.visible) (it.renderer->drawnMaterial().transparent() || it.color.a < 1 ? tr : op).push_back(&it);
     if (it.casts) sc.push_back(&it);
   }
   auto byQueueMesh = [](const Item* a, const Item* b) {

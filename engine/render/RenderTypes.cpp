@@ -21,7 +21,8 @@ void RegisterRenderTypes() {
   TypeRegistry::Register<Renderer>("Renderer")
       .Field("material", &Renderer::sharedMaterial)
       .Field("castShadows", &Renderer::castShadows)
-      .Field("receiveShadows", &Renderer::receiveShadows);
+      .Field("receiveShadows", &Renderer::receiveShadows)
+      .Field("fadeNearCamera", &Renderer::fadeNearCamera);
   TypeRegistry::Register<MeshRenderer>("MeshRenderer").Base<Renderer>().Field("mesh", &MeshRenderer::mesh);
   TypeRegistry::Register<LineRenderer>("LineRenderer")
       .Base<Renderer>()

@@ -21,6 +21,10 @@ class Renderer : public Component {
   std::shared_ptr<Material> sharedMaterial;
   bool castShadows = true;
   bool receiveShadows = true;
+  // Closer to the camera than this (world units), the renderer is drawn see-through, down to a
+  // faint 15% at half the distance, so an overhead structure the camera passes does not fill the
+  // screen. 0 (the default) never fades. Shadows are unchanged.
+  float fadeNearCamera = 0;
 
   // This renderer's own material: copied from sharedMaterial on first call, so
   // changing it touches this renderer only.

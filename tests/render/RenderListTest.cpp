@@ -70,6 +70,35 @@ TEST_F(RenderListTest, TransparentByQueueOrAlphaSortedFarToNear) {
   EXPECT_EQ(l.transparent[1].renderQueue, 3000);
 }
 
+// A renderer asked to fade near the camera is drawn see-through there, and is left alone farther
+// off; one that is not asked never fades however close it comes.
+TEST_F(RenderListTest, ARendererSetToFadeNearTheCameraIsSeeThroughOnlyThere) {
+  struct Case {
+    float z;     // the box's distance in front of the camera (at z = -10)
+    float fade;  // its fadeNearCamera
+    float alphaMin, alphaMax;
+  };
+  const Case cases[] = {
+      {20, 8, 1, 1},         // far: drawn as it is
+      {6.5f, 8, 0.3f, 0.55f},  // inside the fade distance: partly see-through
+      {2, 8, 0.15f, 0.15f},  // very close: the faint floor
+      {2, 0, 1, 1},          // not asked to fade
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    MeshRenderer* r = Add({0, 0, c.z - 10}, Mesh::Box());
+    r->fadeNearCamera = c.fade;
+    RenderList l = Build();
+    ASSERT_EQ(l.instances.size(), 1u);
+    const float a = l.instances[0].color[3];
+    EXPECT_GE(a, c.alphaMin - 1e-4f);
+    EXPECT_LE(a, c.alphaMax + 1e-4f);
+    EXPECT_EQ(l.transparent.size(), a < 1 ? 1u : 0u) << "a see-through instance is blended";
+    scene->Destroy(&r->gameObject());
+    scene->EndFrame();
+  }
+}
+
 TEST_F(RenderListTest, OutOfViewAndInvisibleAreCulledButCastersKeepTheirShadow) {
   GameObject* sun = scene->CreateGameObject("Sun");
   sun->transform().SetRotation(Quat::Euler(50, 30, 0));
