@@ -35,7 +35,7 @@ struct Stepper {
 
 Dravent::Sight::Screen ScreenNow() {
   engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  return scene ? Dravent::Look(*scene, 0, 0, engine::Input::screenHeight()).screen : Dravent::Sight::Screen::None;
+  return scene ? Dravent::Look(*scene, 0, 0, engine::Input::screenWidth(), engine::Input::screenHeight()).screen : Dravent::Sight::Screen::None;
 }
 
 int ActiveBuildIndex() {

@@ -124,25 +124,28 @@ void FeedInput(Startup& startup, long frame, double dt) {
 void ShowBot(Startup& startup, long frame) {
   if (!startup.bot) return;
   if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
-    startup.bot->See(Dravent::Look(*scene, frame, engine::Time::time, engine::Input::screenHeight()));
+    startup.bot->See(Dravent::Look(*scene, frame, engine::Time::time, engine::Input::screenWidth(), engine::Input::screenHeight()));
 }
 
 bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err) {
   if (options.record.empty()) return true;
-  nlohmann::json events = nlohmann::json::array();
-  for (const auto& e : startup.recorded) {
+  // One event a line, as the hand-made runs are written, so that a run reads and diffs well.
+  std::string text = "{\"seed\": " + std::to_string(startup.seed) + ", \"events\": [";
+  for (size_t i = 0; i < startup.recorded.size(); ++i) {
+    const auto& e = startup.recorded[i];
     const char* type = e.type == engine::InputScript::Type::Down ? "down"
                        : e.type == engine::InputScript::Type::Up ? "up"
                                                                   : "move";
-    events.push_back({{"frame", e.frame}, {"type", type}, {"x", e.x}, {"y", e.y}});
+    nlohmann::json one = {{"frame", e.frame}, {"type", type}, {"x", e.x}, {"y", e.y}};
+    text += (i ? ",\n" : "\n") + one.dump();
   }
-  nlohmann::json file = {{"seed", startup.seed}, {"events", std::move(events)}};
+  text += "\n]}\n";
   // Written beside the target and renamed over it, so a reader never finds half a run.
   const fs::path target(options.record);
   const fs::path temp = target.string() + ".part";
   {
     std::ofstream o(temp, std::ios::trunc);
-    o << file.dump(1) << "\n";
+    o << text;
     o.close();
     if (!o) {
       std::error_code ec;

@@ -42,9 +42,12 @@ bool Under(const engine::GameObject& object, const engine::GameObject& ancestor)
 }
 
 // The continue button as laid out on the screen: the one whose click advances the level.
-void FindContinue(const engine::Scene& scene, const UIController& winMenu, int screenHeight, Sight& sight) {
-  const engine::CanvasModule* canvas = scene.FindModule<engine::CanvasModule>();
+void FindContinue(const engine::Scene& scene, const UIController& winMenu, int width, int height, Sight& sight) {
+  engine::CanvasModule* canvas = scene.FindModule<engine::CanvasModule>();
   if (!canvas || !winMenu._container) return;
+  // The canvas lays itself out only when the pointer goes down or up, and for drawing; the
+  // screen as shown is this layout.
+  canvas->Layout(width, height);
   for (const engine::UiElement& e : canvas->elements()) {
     const engine::Button* button = e.object ? e.object->GetComponent<engine::Button>() : nullptr;
     if (!button || !e.interactable || e.alpha <= 0 || !Under(*e.object, *winMenu._container)) continue;
@@ -52,20 +55,20 @@ void FindContinue(const engine::Scene& scene, const UIController& winMenu, int s
       if (call.operation != "ContinueButton") continue;
       sight.hasButton = true;
       sight.buttonX = e.rect.x + e.rect.width * 0.5f;
-      sight.buttonY = static_cast<float>(screenHeight) - (e.rect.y + e.rect.height * 0.5f);
+      sight.buttonY = static_cast<float>(height) - (e.rect.y + e.rect.height * 0.5f);
       return;
     }
   }
 }
 
-void LookAtScreens(const engine::Scene& scene, const GameData& data, const engine::ecs::World& world, int height,
-                   Sight& sight) {
+void LookAtScreens(const engine::Scene& scene, const GameData& data, const engine::ecs::World& world, int width,
+                   int height, Sight& sight) {
   const UIObjects& ui = *data.ui;
   if (Shown(ui.looseMenu)) {
     sight.screen = Sight::Screen::Lost;
   } else if (Shown(ui.winMenu)) {
     sight.screen = Sight::Screen::Won;
-    FindContinue(scene, *ui.winMenu, height, sight);
+    FindContinue(scene, *ui.winMenu, width, height, sight);
   } else if (Shown(ui.startMenu)) {
     sight.screen = Sight::Screen::Start;
   } else if (Shown(ui.miniGameMenu) || const_cast<engine::ecs::World&>(world).GetPool<BonusGameData>().GetCount() > 0) {
@@ -136,7 +139,7 @@ float WrapDegrees(float a) {
   return a;
 }
 
-Sight Look(const engine::Scene& scene, long frame, double time, int screenHeight) {
+Sight Look(const engine::Scene& scene, long frame, double time, int width, int height) {
   Sight sight;
   sight.frame = frame;
   sight.time = time;
@@ -145,7 +148,7 @@ Sight Look(const engine::Scene& scene, long frame, double time, int screenHeight
   if (!data || !data->ui || !data->scene || !startup->ecsWorld) return sight;
   const Player* player = data->scene->player.Get();
   if (!player) return sight;
-  LookAtScreens(scene, *data, *startup->ecsWorld, screenHeight, sight);
+  LookAtScreens(scene, *data, *startup->ecsWorld, width, height, sight);
   LookAtRing(*player, sight);
   LookAtTurrets(scene, *startup->ecsWorld, sight);
   LookAtFlyingThings(scene, sight);

@@ -54,9 +54,9 @@ struct Sight {
   std::vector<WallAhead> walls;    // unbroken walls and gates
 };
 
-// Looks at the active scene as a player would. A scene without a level (the loader) gives a
-// sight with Screen::None.
-Sight Look(const engine::Scene& scene, long frame, double time, int screenHeight);
+// Looks at the active scene as a player would on a screen of width by height pixels. A scene
+// without a level (the loader) gives a sight with Screen::None.
+Sight Look(const engine::Scene& scene, long frame, double time, int width, int height);
 
 // Yaw of a horizontal direction, in degrees.
 float YawOf(engine::Vec3 direction);
