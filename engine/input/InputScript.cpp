@@ -88,7 +88,7 @@ std::optional<InputScript> InputScript::FromJson(const nlohmann::json& json, con
   if (json.is_object()) {
     for (auto it = json.begin(); it != json.end(); ++it)
       if (it.key() != "seed" && it.key() != "events") {
-        Fail(error, source + ": unknown field \"" + it.key() + "\" (a recorded run has \"seed\" and \"events\")");
+        Fail(error, source + ": unknown field \"" + it.key() + "\": an input script is a list of events, or a recorded run {\"seed\": K, \"events\": [...]}");
         return std::nullopt;
       }
     auto seed = json.find("seed");
