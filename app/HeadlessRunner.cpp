@@ -3,29 +3,100 @@
 #include "app/Startup.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderBackend.h"
+#include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
 
 namespace deflect {
 
-int RunHeadless(const AppOptions& options, const Startup& startup, std::ostream& out, std::ostream& err) {
+namespace {
+
+// A level the bot has not finished in this many frames counts as lost.
+constexpr long kLevelFrameCap = 6000;
+
+struct Stepper {
+  const AppOptions& options;
+  Startup& startup;
   engine::NullBackend backend;
-  const float dt = static_cast<float>(options.fixedDt());
-  const long frames = options.frames.value_or(0);
-  engine::FrameLoop::Reset();
+  long frame = 0;
   long physicsSteps = 0;
-  for (long frame = 0; frame < frames; ++frame) {
-    FeedInput(startup, frame);
-    physicsSteps += engine::FrameLoop::Frame(dt);
+
+  void Step() {
+    const double dt = options.fixedDt();
+    FeedInput(startup, frame, dt);
+    physicsSteps += engine::FrameLoop::Frame(static_cast<float>(dt));
     // The null backend draws nothing but keeps the cameras' screen current.
     if (engine::Scene* scene = engine::SceneManager::GetActiveScene()) backend.Render(*scene, options.width, options.height);
+    ShowBot(startup, frame);
+    ++frame;
   }
-  // stdout carries the one line that scripts read; the clock goes to stderr.
+};
+
+Dravent::Sight::Screen ScreenNow() {
   engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  err << "deflect: " << frames << " frames, " << engine::Time::time << " s of game time, " << physicsSteps
+  return scene ? Dravent::Look(*scene, 0, 0, engine::Input::screenWidth(), engine::Input::screenHeight()).screen : Dravent::Sight::Screen::None;
+}
+
+int ActiveBuildIndex() {
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  return scene ? scene->buildIndex() : -1;
+}
+
+// Plays levels to their ends: one summary line each, when the level is won or lost. Between two
+// levels the bot presses continue and the next level's scene replaces the won one.
+int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
+  const int count = run.options.levels ? run.options.levels->second - run.options.levels->first + 1 : 1;
+  bool allWon = true;
+  for (int played = 0; played < count; ++played) {
+    const long start = run.frame;
+    Dravent::Sight::Screen screen = Dravent::Sight::Screen::None;
+    while (screen != Dravent::Sight::Screen::Won && screen != Dravent::Sight::Screen::Lost &&
+           run.frame - start < kLevelFrameCap) {
+      run.Step();
+      screen = ScreenNow();
+    }
+    out << Dravent::DescribeRun(run.frame) << "\n" << std::flush;
+    if (screen != Dravent::Sight::Screen::Won) {
+      if (screen != Dravent::Sight::Screen::Lost)
+        err << "deflect: --autoplay: the level did not end in " << kLevelFrameCap << " frames\n";
+      allWon = false;
+      break;  // a level not won leaves the next one locked
+    }
+    if (played + 1 == count) break;
+    // Continue: the bot presses the button, the loader runs and the next level opens.
+    const int won = ActiveBuildIndex();
+    const long pressFrom = run.frame;
+    while (run.frame - pressFrom < kLevelFrameCap &&
+           (ActiveBuildIndex() == won || ScreenNow() != Dravent::Sight::Screen::Start))
+      run.Step();
+    if (ScreenNow() != Dravent::Sight::Screen::Start) {
+      err << "deflect: --autoplay: the next level did not open\n";
+      allWon = false;
+      break;
+    }
+  }
+  return allWon ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err) {
+  Stepper run{options, startup};
+  engine::FrameLoop::Reset();
+  int code = kExitOk;
+  if (options.autoplay && !options.frames) {
+    code = PlayToTheEnd(run, out, err);
+  } else {
+    const long frames = options.frames.value_or(0);
+    while (run.frame < frames) run.Step();
+    out << Dravent::DescribeRun(run.frame) << "\n";
+  }
+  // stdout carries the lines that scripts read; the clock goes to stderr.
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  err << "deflect: " << run.frame << " frames, " << engine::Time::time << " s of game time, " << run.physicsSteps
       << " physics steps, scene " << (scene ? "'" + scene->name() + "'" : std::string("none")) << "\n";
-  out << Dravent::DescribeRun(frames) << "\n";
-  return kExitOk;
+  return code;
 }
 
 }  // namespace deflect

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace deflect {
 namespace {
@@ -37,9 +38,20 @@ ParseResult Usage(std::string message) {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   AppOptions o;
-  std::string frames, dt, seed, size, renderScale;
+  std::string frames, dt, seed, size, renderScale, levels;
   CLI::App app{"Deflect: turn the shield ring so that every bullet meets a shield of its own colour.", "deflect"};
-  app.add_flag("--headless", o.headless, "Run without a window, with a fixed frame time (needs --frames)");
+  app.add_flag("--headless", o.headless,
+               "Run without a window, with a fixed frame time (needs --frames, or --autoplay to play to the end)");
+  app.add_flag("--autoplay", o.autoplay,
+               "The bot plays the current level through the pointer, with a person's reaction time and finger "
+               "speed; headless, to the level's end");
+  app.add_option("--levels", levels,
+                 "With --autoplay --headless: store level A as progress, play levels A to B in turn and print one "
+                 "line per level (exit 0 when all are won)")
+      ->type_name("A-B");
+  app.add_option("--record", o.record,
+                 "Write every pointer event of the run (window or bot) and the seed to this file, for --input")
+      ->type_name("FILE");
   app.add_option("--frames", frames, "Number of frames to run, then exit (0 or more)")->type_name("N");
   app.add_option("--dt", dt, "Fixed frame time in seconds, above 0 and at most 1 (default 1/60)")->type_name("SECONDS");
   app.add_option("--seed", seed, "Seed of the random source, so that runs repeat (default 1)")->type_name("K");
@@ -82,6 +94,25 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   }
   if (app.count("--seed") && !ParseWhole(seed, o.seed))
     return Usage("deflect: --seed must be a whole number of 0 or more, got '" + seed + "'");
+  o.seedGiven = app.count("--seed") > 0;
+  if (app.count("--levels")) {
+    auto dash = levels.find('-');
+    int a = 0, b = 0;
+    if (dash == std::string::npos || !ParseWhole(levels.substr(0, dash), a) || !ParseWhole(levels.substr(dash + 1), b) ||
+        a < 1 || b < a)
+      return Usage("deflect: --levels must be A-B with 1 <= A <= B, got '" + levels + "'");
+    if (!o.autoplay || !o.headless) return Usage("deflect: --levels goes with --autoplay --headless");
+    o.levels = std::pair{a, b};
+  }
+  if (app.count("--record")) {
+    std::error_code ec;
+    const std::filesystem::path file(o.record);
+    const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (o.record.empty() || std::filesystem::is_directory(file, ec) || !file.has_filename())
+      return Usage("deflect: --record needs a file, got '" + o.record + "'");
+    if (!std::filesystem::is_directory(dir, ec))
+      return Usage("deflect: --record: there is no folder " + dir.string());
+  }
   if (app.count("--size")) {
     auto x = size.find('x');
     int w = 0, h = 0;
@@ -103,7 +134,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (app.count("--input") && o.inputScript.empty()) return Usage("deflect: --input needs a file");
 
   if (!o.checkScenes) {
-    if (o.headless && !o.frames) return Usage("deflect: --headless needs --frames N, since there is no window to close");
+    if (o.headless && !o.frames && !o.autoplay)
+      return Usage("deflect: --headless needs --frames N (or --autoplay), since there is no window to close");
+    if (o.levels && o.frames) return Usage("deflect: --levels plays each level to its end, so it cannot go with --frames");
     if (!o.screenshot.empty()) {
       if (!o.frames) return Usage("deflect: --screenshot needs --frames N, to know which frame to save");
       if (o.headless) return Usage("deflect: --screenshot draws the frame, so it cannot go with --headless");

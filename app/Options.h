@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace deflect {
@@ -18,6 +19,10 @@ struct AppOptions {
   std::optional<long> frames;        // stop after this many frames; else run until closed
   std::optional<double> dt;          // fixed frame time in seconds; windowed runs use real time without it
   uint64_t seed = 1;                 // seed of engine::Random, so runs repeat
+  bool seedGiven = false;            // --seed was on the command line (else a recorded run's seed is used)
+  bool autoplay = false;             // the bot plays through the pointer
+  std::optional<std::pair<int, int>> levels;  // --levels A-B: the bot plays levels A to B in turn
+  std::string record;                // every pointer event of the run is written here, with the seed
   std::string dataDir;               // where preferences live; empty: the user's data directory
   std::string inputScript;           // pointer events to replay, frame by frame
   int width = 1080;                  // window or screen size in pixels

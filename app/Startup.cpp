@@ -1,15 +1,20 @@
 #include "app/Startup.h"
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <system_error>
 
 #include "engine/assets/BuildList.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/math/Random.h"
 #include "engine/save/Prefs.h"
+#include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
+
+#include <nlohmann/json.hpp>
 
 namespace deflect {
 namespace fs = std::filesystem;
@@ -45,10 +50,6 @@ void RegisterTypes() {
 }
 
 std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err) {
-  engine::Random::Seed(options.seed);
-  if (!options.dataDir.empty()) engine::Prefs::SetDataDir(options.dataDir);
-  engine::Input::Reset();
-  engine::Input::SetScreenSize(options.width, options.height);
   if (!options.inputScript.empty()) {
     std::string error;
     startup.script = engine::InputScript::Load(options.inputScript, &error);
@@ -57,6 +58,22 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       return kExitUsage;
     }
   }
+  // A recorded run repeats only with the seed it was recorded with; --seed still overrides it.
+  startup.seed = options.seedGiven || !startup.script ? options.seed : startup.script->seed().value_or(options.seed);
+  engine::Random::Seed(startup.seed);
+  if (!options.dataDir.empty()) engine::Prefs::SetDataDir(options.dataDir);
+  if (options.levels) {
+    // The first level to play is stored as progress, as if the levels before it had been won.
+    const int first = options.levels->first;
+    if (!engine::Prefs::SetInts({{"Scene", first}, {"Level", first}, {"Points", 0}}) || !engine::Prefs::Save()) {
+      err << "deflect: --levels: cannot store level " << first << " in " << engine::Prefs::FilePath().string() << "\n";
+      return kExitFailure;
+    }
+  }
+  engine::Input::Reset();
+  engine::Input::SetScreenSize(options.width, options.height);
+  if (options.autoplay) startup.bot = std::make_unique<Dravent::Autoplay>(options.width, options.height);
+  startup.recording = !options.record.empty();
   std::string assets = FindAssetsDir(options);
   if (assets.empty()) {
     if (!options.assetsDir.empty()) {
@@ -80,9 +97,71 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   return std::nullopt;
 }
 
-void FeedInput(const Startup& startup, long frame) {
+void Feed(Startup& startup, const engine::InputScript::Event& e) {
+  using Type = engine::InputScript::Type;
+  switch (e.type) {
+    case Type::Down: engine::Input::OnPointerDown(e.x, e.y); break;
+    case Type::Move: engine::Input::OnPointerMove(e.x, e.y); break;
+    case Type::Up: engine::Input::OnPointerUp(e.x, e.y); break;
+  }
+  if (startup.recording) startup.recorded.push_back(e);
+}
+
+void FeedInput(Startup& startup, long frame, double dt) {
   engine::Input::BeginFrame();
-  if (startup.script) startup.script->Apply(frame);
+  if (startup.script) {
+    if (startup.recording) {
+      for (const auto& e : startup.script->events())
+        if (e.frame == frame) Feed(startup, e);
+    } else {
+      startup.script->Apply(frame);
+    }
+  }
+  if (startup.bot)
+    for (const auto& e : startup.bot->Act(frame, engine::Time::time, dt)) Feed(startup, e);
+}
+
+void ShowBot(Startup& startup, long frame) {
+  if (!startup.bot) return;
+  if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
+    startup.bot->See(Dravent::Look(*scene, frame, engine::Time::time, engine::Input::screenWidth(), engine::Input::screenHeight()));
+}
+
+bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err) {
+  if (options.record.empty()) return true;
+  // One event a line, as the hand-made runs are written, so that a run reads and diffs well.
+  std::string text = "{\"seed\": " + std::to_string(startup.seed) + ", \"events\": [";
+  for (size_t i = 0; i < startup.recorded.size(); ++i) {
+    const auto& e = startup.recorded[i];
+    const char* type = e.type == engine::InputScript::Type::Down ? "down"
+                       : e.type == engine::InputScript::Type::Up ? "up"
+                                                                  : "move";
+    nlohmann::json one = {{"frame", e.frame}, {"type", type}, {"x", e.x}, {"y", e.y}};
+    text += (i ? ",\n" : "\n") + one.dump();
+  }
+  text += "\n]}\n";
+  // Written beside the target and renamed over it, so a reader never finds half a run.
+  const fs::path target(options.record);
+  const fs::path temp = target.string() + ".part";
+  {
+    std::ofstream o(temp, std::ios::trunc);
+    o << text;
+    o.close();
+    if (!o) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      err << "deflect: --record: cannot write " << options.record << "\n";
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    err << "deflect: --record: cannot write " << options.record << "\n";
+    return false;
+  }
+  return true;
 }
 
 int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
@@ -99,6 +178,7 @@ int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
   Startup startup;
   if (auto code = Start(options, startup, out, err)) return *code;
   int code = options.headless ? RunHeadless(options, startup, out, err) : RunWindowed(options, startup, out, err);
+  if (!SaveRecording(options, startup, err) && code == kExitOk) code = kExitFailure;
   engine::SceneManager::Shutdown();
   return code;
 }

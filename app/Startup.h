@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "engine/input/InputScript.h"
+#include "game/bot/Autoplay.h"
 
 namespace deflect {
 
@@ -15,6 +17,10 @@ namespace deflect {
 struct Startup {
   std::optional<engine::InputScript> script;  // pointer events to replay, if --input was given
   std::string buildFile;                      // the build list in use, or empty when there is none
+  uint64_t seed = 1;                          // the random source's seed of this run
+  std::unique_ptr<Dravent::Autoplay> bot;     // plays through the pointer, with --autoplay
+  bool recording = false;                     // --record: every pointer event is kept in `recorded`
+  std::vector<engine::InputScript::Event> recorded;
 };
 
 // The folder with build.json: --assets, else beside the program, else the
@@ -26,13 +32,21 @@ void RegisterTypes();
 // the input script, installs the build list and loads scene 0. On failure
 // prints why to err and returns the exit code to stop with.
 std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
-// Feeds this frame's scripted pointer events (frame 0 is the first of the run).
-void FeedInput(const Startup& startup, long frame);
+// Starts frame `frame` (0 is the first of the run) and feeds its scripted and the bot's pointer
+// events; `dt` is the last frame's time.
+void FeedInput(Startup& startup, long frame, double dt);
+// Feeds one pointer event to Input, as a window or a script would, and records it when asked.
+void Feed(Startup& startup, const engine::InputScript::Event& event);
+// Shows the bot the frame that just ran.
+void ShowBot(Startup& startup, long frame);
+// Writes the recorded events with the seed to --record's file (whole or not at all); on failure
+// prints why and returns false.
+bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err);
 
 // Runs the frames without a window; returns the exit code.
-int RunHeadless(const AppOptions& options, const Startup& startup, std::ostream& out, std::ostream& err);
+int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
 // Opens the window and runs until it is closed or the frames are done; returns the exit code.
-int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream& out, std::ostream& err);
+int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
 // Parses nothing: runs the program as the options say (check scenes, headless or windowed).
 int Run(const AppOptions& options, std::ostream& out, std::ostream& err);
 

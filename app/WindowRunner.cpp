@@ -3,6 +3,7 @@
 
 #include "app/Startup.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Gles3Backend.h"
 #include "engine/render/Screenshot.h"
@@ -10,7 +11,7 @@
 
 namespace deflect {
 
-int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream& out, std::ostream& err) {
+int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err) {
   std::string error;
   // A screenshot run needs the pixels, not a window on the desktop.
   const bool hidden = !options.screenshot.empty();
@@ -37,9 +38,12 @@ int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream&
   engine::Input::SetScreenSize(width, height);
 
   engine::WindowCallbacks callbacks;
-  callbacks.onPointerDown = [](float x, float y) { engine::Input::OnPointerDown(x, y); };
-  callbacks.onPointerMove = [](float x, float y) { engine::Input::OnPointerMove(x, y); };
-  callbacks.onPointerUp = [](float x, float y) { engine::Input::OnPointerUp(x, y); };
+  // A person's pointer goes through the same feed as a script's, so that it can be recorded.
+  using Type = engine::InputScript::Type;
+  long frame = 0;
+  callbacks.onPointerDown = [&](float x, float y) { Feed(startup, {frame, Type::Down, x, y}); };
+  callbacks.onPointerMove = [&](float x, float y) { Feed(startup, {frame, Type::Move, x, y}); };
+  callbacks.onPointerUp = [&](float x, float y) { Feed(startup, {frame, Type::Up, x, y}); };
   callbacks.onResize = [&](int w, int h) {
     width = w;
     height = h;
@@ -51,17 +55,24 @@ int RunWindowed(const AppOptions& options, const Startup& startup, std::ostream&
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   engine::FrameLoop::Reset();
-  for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-    // The script's events are fed after the window's, so a replay wins a tie.
+  double lastDt = options.fixedDt();
+  for (frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    // The script's and the bot's events are fed after the window's, so a replay wins a tie.
     engine::Input::BeginFrame();
     if (!window->PollEvents(callbacks)) break;
-    if (startup.script) startup.script->Apply(frame);
+    if (startup.script)
+      for (const auto& e : startup.script->events())
+        if (e.frame == frame) Feed(startup, e);
+    if (startup.bot)
+      for (const auto& e : startup.bot->Act(frame, engine::Time::time, lastDt)) Feed(startup, e);
     Clock::time_point now = Clock::now();
     double real = std::chrono::duration<double>(now - last).count();
     last = now;
     // A screenshot is a picture of frame N of the game, not of however fast this machine drew.
     bool fixedTime = options.dt || !options.screenshot.empty();
-    engine::FrameLoop::Frame(static_cast<float>(fixedTime ? options.fixedDt() : real));
+    lastDt = fixedTime ? options.fixedDt() : real;
+    engine::FrameLoop::Frame(static_cast<float>(lastDt));
+    ShowBot(startup, frame);
     engine::Scene* scene = engine::SceneManager::GetActiveScene();
     backend->Render(scene ? *scene : empty, width, height);
     if (!options.screenshot.empty() && options.frames && frame + 1 == *options.frames) {

@@ -83,15 +83,37 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
 
 std::optional<InputScript> InputScript::FromJson(const nlohmann::json& json, const std::string& source,
                                                  std::string* error) {
-  if (!json.is_array()) {
-    Fail(error, source + ": an input script is a list of events");
+  InputScript script;
+  const nlohmann::json* list = &json;
+  if (json.is_object()) {
+    for (auto it = json.begin(); it != json.end(); ++it)
+      if (it.key() != "seed" && it.key() != "events") {
+        Fail(error, source + ": unknown field \"" + it.key() + "\": an input script is a list of events, or a recorded run {\"seed\": K, \"events\": [...]}");
+        return std::nullopt;
+      }
+    auto seed = json.find("seed");
+    if (seed != json.end()) {
+      if (!seed->is_number_unsigned()) {
+        Fail(error, source + ": field \"seed\" must be a whole number >= 0, got " + Shown(*seed));
+        return std::nullopt;
+      }
+      script.seed_ = seed->get<uint64_t>();
+    }
+    auto events = json.find("events");
+    if (events == json.end()) {
+      Fail(error, source + ": missing field \"events\"");
+      return std::nullopt;
+    }
+    list = &*events;
+  }
+  if (!list->is_array()) {
+    Fail(error, source + ": an input script is a list of events, or an object with a seed and a list of events");
     return std::nullopt;
   }
-  InputScript script;
-  script.events_.reserve(json.size());
-  for (size_t i = 0; i < json.size(); ++i) {
+  script.events_.reserve(list->size());
+  for (size_t i = 0; i < list->size(); ++i) {
     Event ev;
-    if (!ReadEvent(json[i], source + ": entry " + std::to_string(i), ev, error)) return std::nullopt;
+    if (!ReadEvent((*list)[i], source + ": entry " + std::to_string(i), ev, error)) return std::nullopt;
     script.events_.push_back(ev);
   }
   // Recordings are written in order, but a hand-edited script may not be; within a

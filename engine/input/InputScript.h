@@ -1,9 +1,12 @@
 #pragma once
 // Recorded pointer input for headless runs: a JSON list of events
 //   [{"frame": 12, "type": "down", "x": 540, "y": 1500}, ...]
-// in window pixels with the origin top-left (what SDL would have reported).
+// in window pixels with the origin top-left (what SDL would have reported), or a recorded run:
+//   {"seed": 7, "events": [...]}
+// whose seed is the random source's seed the run was recorded with.
 // Events of one frame are fed in file order, so a down and an up in the same
 // frame both register.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +37,12 @@ class InputScript {
   const std::vector<Event>& events() const { return events_; }
   // The last frame that has an event, or -1 for an empty script.
   long lastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
+  // The seed of a recorded run, when the file carries one.
+  std::optional<uint64_t> seed() const { return seed_; }
 
  private:
   std::vector<Event> events_;
+  std::optional<uint64_t> seed_;
 };
 
 }  // namespace engine

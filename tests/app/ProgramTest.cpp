@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,12 @@ TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
       {{"--headless", "--frames", "5", "--dt", "2"}, "--dt"},
       {{"--headless", "--frames", "5", "--nonsense"}, "--nonsense"},
       {{"--headless", "--frames", "5", "--assets", "/nonexistent/assets"}, "--assets"},
+      {{"--headless", "--autoplay", "--levels", "3-1"}, "--levels"},
+      {{"--headless", "--autoplay", "--levels", "x"}, "--levels"},
+      {{"--headless", "--autoplay", "--levels", "0-2"}, "--levels"},
+      {{"--autoplay", "--levels", "1-2"}, "--levels"},
+      {{"--headless", "--autoplay", "--record", "."}, "--record"},
+      {{"--headless", "--autoplay", "--record", "/nonexistent/dir/run.json"}, "--record"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.args.back());
@@ -265,6 +272,109 @@ TEST_F(ProgramTest, ContinueStoresTheNextLevelAndRetryReloadsTheSameOne) {
     ++losses;
   EXPECT_EQ(losses, 1u) << analytics;
   EXPECT_NE(retried.err.find("Level 1 Loose"), std::string::npos) << retried.err;
+}
+
+// The bot through the real program: a level is played from its start screen to its win screen
+// with pointer events alone.
+class BotTest : public ProgramTest {
+ protected:
+  fs::path Stored(int level) {
+    const fs::path data = tmp_ / ("data" + std::to_string(++runs_));
+    fs::create_directories(data);
+    std::ofstream(data / "prefs.json") << "{\"Scene\": " << level << ", \"Level\": " << level << ", \"Points\": 0}";
+    return data;
+  }
+  Result Play(int level, const std::string& seed, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--headless", "--autoplay", "--seed", seed, "--data-dir", Stored(level).string(),
+                                     "--assets", DEFLECT_PROJECT_ASSETS};
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+  }
+  static nlohmann::json Line(const std::string& out) { return nlohmann::json::parse(out.substr(0, out.find('\n'))); }
+  int runs_ = 0;
+};
+
+TEST_F(BotTest, WinsTheFirstTwoLevelsOnEverySeed) {
+  for (int level : {1, 2})
+    for (int seed = 1; seed <= 5; ++seed) {
+      SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
+      Result r = Play(level, std::to_string(seed));
+      ASSERT_EQ(r.code, 0) << r.out << r.err;
+      const nlohmann::json line = Line(r.out);
+      EXPECT_EQ(line["state"], "won");
+      EXPECT_EQ(line["level"], level);
+      EXPECT_GT(line["hp"].get<int>(), 0);
+      EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
+      EXPECT_EQ(line["walls"]["broken"].get<int>(), level == 1 ? 2 : 1);  // the second level's gate drops
+      EXPECT_GE(line["shields_thrown"].get<int>(), 2);
+    }
+}
+
+TEST_F(BotTest, PlaysLevelsInTurnWithOneLinePerLevel) {
+  const fs::path data = tmp_ / "fresh";
+  Result r = Run({"--headless", "--autoplay", "--levels", "1-2", "--data-dir", data.string(), "--assets",
+                  DEFLECT_PROJECT_ASSETS});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> got;
+  for (std::string l; std::getline(lines, l);) got.push_back(nlohmann::json::parse(l));
+  ASSERT_EQ(got.size(), 2u) << r.out;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(got[i]["level"], i + 1);
+    EXPECT_EQ(got[i]["scene"], i + 1);
+    EXPECT_EQ(got[i]["state"], "won");
+  }
+  // The points of the first level are carried into the second.
+  EXPECT_GT(got[1]["points"].get<int>(), got[0]["points"].get<int>());
+}
+
+// A recorded bot run: its events show a person's limits, and replaying it gives the same line.
+TEST_F(BotTest, ARecordedRunKeepsAPersonsLimitsAndReplaysBitForBit) {
+  const fs::path file = tmp_ / "run.json";
+  Result bot = Play(2, "4", {"--record", file.string()});
+  ASSERT_EQ(bot.code, 0) << bot.err;
+  ASSERT_FALSE(fs::exists(file.string() + ".part"));
+  const nlohmann::json rec = nlohmann::json::parse(Slurp(file));
+  EXPECT_EQ(rec["seed"], 4);
+  const nlohmann::json& events = rec["events"];
+  ASSERT_GT(events.size(), 20u);
+
+  bool held = false;
+  long lastFrame = -1, edgeFrame = -100;
+  double x = 0;
+  for (const nlohmann::json& e : events) {
+    const long f = e["frame"];
+    const std::string type = e["type"];
+    SCOPED_TRACE("frame " + std::to_string(f) + " " + type);
+    ASSERT_GE(f, lastFrame);
+    if (type == "move") {
+      ASSERT_TRUE(held);
+      EXPECT_NE(f, edgeFrame);  // a press frame carries no move
+      EXPECT_GT(f, lastFrame);  // one move a frame
+      EXPECT_LE(std::abs(e["x"].get<double>() - x), 50.0 + 1e-3);
+    } else {
+      // One pointer: downs and ups alternate, never two in one frame.
+      EXPECT_EQ(type == "down", !held);
+      EXPECT_GT(f, edgeFrame);
+      held = type == "down";
+      edgeFrame = f;
+    }
+    x = e["x"].get<double>();
+    lastFrame = f;
+  }
+  EXPECT_FALSE(held);
+  // Nothing can be reacted to before the first 150 ms of the run (9 frames) have been seen.
+  EXPECT_GE(events[0]["frame"].get<long>(), 9);
+
+  const std::string frames = std::to_string(Line(bot.out)["frames"].get<long>());
+  for (int replay = 0; replay < 2; ++replay) {
+    SCOPED_TRACE(replay);
+    // The seed comes from the file.
+    Result r = Run({"--headless", "--frames", frames, "--input", file.string(), "--data-dir", Stored(2).string(),
+                    "--assets", DEFLECT_PROJECT_ASSETS});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, bot.out);
+  }
 }
 
 }  // namespace

@@ -119,6 +119,11 @@ TEST(InputScriptErrors, NameTheFileTheEntryAndTheField) {
       {R"([{"frame": 1, "type": "up", "x": 3, "y": "top"}])", "entry 0: field \"y\" must be a number"},
       {R"([{"frame": 1, "type": "up", "x": 3, "y": 4, "button": 1}])", "entry 0: unknown field \"button\""},
       {R"([{"frame": 1, "type": "up", "x": 1e39, "y": 4}])", "entry 0: field \"x\" is out of range"},
+      // A recorded run: the seed and the list, nothing else.
+      {R"({"seed": -3, "events": []})", "field \"seed\" must be a whole number"},
+      {R"({"seed": 3})", "missing field \"events\""},
+      {R"({"seed": 3, "events": {}})", "a list of events"},
+      {R"({"seed": 3, "events": [{"frame": 1, "type": "up"}]})", "entry 0: missing field \"x\""},
   };
   for (const Case& c : cases) {
     std::string err;
@@ -127,6 +132,22 @@ TEST(InputScriptErrors, NameTheFileTheEntryAndTheField) {
     EXPECT_NE(err.find("rec.json: "), std::string::npos) << err;
     EXPECT_NE(err.find(c.expect), std::string::npos) << "got: " << err << "\nwanted: " << c.expect;
   }
+}
+
+TEST(InputScript, ARecordedRunCarriesItsSeedAndAPlainListNone) {
+  std::string err;
+  auto recorded = InputScript::FromJson(
+      nlohmann::json::parse(R"({"seed": 42, "events": [{"frame": 3, "type": "down", "x": 1, "y": 2}]})"), "r", &err);
+  ASSERT_TRUE(recorded) << err;
+  EXPECT_EQ(recorded->seed(), 42u);
+  ASSERT_EQ(recorded->events().size(), 1u);
+  EXPECT_EQ(recorded->events()[0].frame, 3);
+  auto unseeded = InputScript::FromJson(nlohmann::json::parse(R"({"events": []})"), "r", &err);
+  ASSERT_TRUE(unseeded) << err;
+  EXPECT_FALSE(unseeded->seed());
+  auto plain = InputScript::FromJson(nlohmann::json::parse(R"([{"frame": 0, "type": "up", "x": 1, "y": 2}])"), "r", &err);
+  ASSERT_TRUE(plain) << err;
+  EXPECT_FALSE(plain->seed());
 }
 
 TEST(InputScriptErrors, UnreadableFilesAreReportedWithTheirPath) {

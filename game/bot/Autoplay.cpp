@@ -1,0 +1,227 @@
+#include "game/bot/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Dravent {
+
+using engine::Vec3;
+using Event = engine::InputScript::Event;
+using Type = engine::InputScript::Type;
+
+namespace {
+
+// Where the finger may go on a 1080x1920 screen: the input plane ends near the edges.
+constexpr float kLeft = 150, kRight = 930, kDragY = 1500;
+constexpr float kTapX = 540, kTapY = 1200, kBonusTapY = 1500;
+constexpr float kDeadband = 1.5f;   // degrees close enough to leave the ring alone
+constexpr float kHorizon = 3.0f;    // seconds ahead that a bullet is worth turning for
+constexpr float kTurretRange = 30;  // a turret further away is not faced yet
+constexpr float kRoadHalf = 4;      // half the road's width: a turret within it blocks the way
+
+Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+Vec3 Unit(Vec3 v) {
+  const float m = v.Magnitude();
+  return m > 1e-6f ? v / m : Vec3{0, 0, 1};
+}
+
+// Where the bullet sent back should go, seen from the point p of the ring.
+Vec3 ReturnTarget(const Sight& s, const Sight::Turret& t, Vec3 p) {
+  // A wall between the runner and the turret must go first; its returns fly straight ahead.
+  for (const Sight::WallAhead& w : s.walls)
+    if (w.position.z > s.runner.z + 0.5f && w.position.z < t.muzzle.z + 0.5f) return {0, 0, 1};
+  // A man beside the road stops his turret; a turret in the road must be broken.
+  if (t.manned && std::fabs(t.muzzle.x) > kRoadHalf) return Unit(Flat(t.man - p));
+  return Unit(Flat(t.muzzle - p));
+}
+
+const Sight::Turret* TurretById(const Sight& s, int id) {
+  for (const Sight::Turret& t : s.turrets)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+bool HasShield(const Sight& s, int colorId) {
+  for (const Sight::RingShield& r : s.shields)
+    if (r.colorId == colorId) return true;
+  return false;
+}
+
+// The shield's facing that mirrors a bullet coming along `incoming` into `back`.
+float MirrorYaw(Vec3 incoming, Vec3 back) { return YawOf(Unit(back - incoming)); }
+
+}  // namespace
+
+Autoplay::Autoplay(int width, int height)
+    : width_(width), height_(height), scale_(static_cast<float>(width) / 1080.0f) {
+  x_ = kTapX * scale_;
+  y_ = kDragY * static_cast<float>(height) / 1920.0f;
+}
+
+void Autoplay::See(Sight sight) {
+  seen_.push_back(std::move(sight));
+  // A second of history is far more than the reaction time needs.
+  while (seen_.size() > 2 && seen_.front().time < seen_.back().time - 1.0) seen_.pop_front();
+}
+
+const Sight* Autoplay::Reactable(double time) const {
+  for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
+    if (it->time <= time - kReaction + 1e-9) return &*it;
+  return nullptr;
+}
+
+bool Autoplay::Choose(const Sight& s, Target& out) const {
+  // The runner's velocity, from the sight before this one.
+  Vec3 runnerVel{0, 0, 6};
+  for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
+    if (it->frame < s.frame && it->time < s.time - 1e-6) {
+      runnerVel = (s.runner - it->runner) / static_cast<float>(s.time - it->time);
+      break;
+    }
+
+  // 1. The soonest bullet that will meet the ring and that a shield can send back.
+  float soonest = std::numeric_limits<float>::max();
+  for (const Sight::FlyingBullet& b : s.bullets) {
+    if (!HasShield(s, b.colorId)) continue;
+    const Vec3 p = Flat(b.position - s.ringCentre);
+    const Vec3 w = Flat(b.velocity - runnerVel);
+    const float r = s.ringRadius;
+    const float a = engine::Dot(w, w), bq = 2 * engine::Dot(p, w), c = engine::Dot(p, p) - r * r;
+    if (a < 1e-6f || c <= 0 || bq >= 0) continue;  // still, already inside, or going away
+    const float disc = bq * bq - 4 * a * c;
+    if (disc < 0) continue;  // passes the ring by
+    const float t = (-bq - std::sqrt(disc)) / (2 * a);
+    if (t > kHorizon || t >= soonest) continue;
+    soonest = t;
+    const Vec3 meet = s.ringCentre + p + w * t;
+    const Vec3 incoming = Unit(Flat(b.velocity));
+    const Sight::Turret* from = TurretById(s, b.turretId);
+    const Vec3 back = from ? ReturnTarget(s, *from, meet) : incoming * -1.0f;
+    out = {b.colorId, MirrorYaw(incoming, back)};
+  }
+  if (soonest < std::numeric_limits<float>::max()) return true;
+
+  // 2. Nothing on its way: face the nearest firing turret ahead, as its bullets will come.
+  float nearest = kTurretRange;
+  for (const Sight::Turret& t : s.turrets) {
+    if (!HasShield(s, t.colorId) || t.muzzle.z < s.runner.z - 1) continue;
+    const float d = Flat(t.muzzle - s.runner).Magnitude();
+    if (d >= nearest) continue;
+    nearest = d;
+    const Vec3 incoming = Unit(Flat(s.ringCentre - t.muzzle));
+    out = {t.colorId, MirrorYaw(incoming, ReturnTarget(s, t, s.ringCentre))};
+  }
+  return nearest < kTurretRange;
+}
+
+std::vector<Event> Autoplay::Act(long frame, double time, double dt) {
+  std::vector<Event> out;
+  if (tapUpAt_ >= 0) {
+    if (frame >= tapUpAt_) {
+      Release(frame, out);
+      tapUpAt_ = -1;
+    }
+    return out;
+  }
+  // Forget the turns that the sights now show.
+  const Sight* s = Reactable(time);
+  if (!s) return out;
+  while (!turned_.empty() && turned_.front().first <= s->frame) turned_.pop_front();
+
+  const auto oneOff = [&](Sight::Screen screen, float x, float y) {
+    if (held_) return Release(frame, out);
+    if (tappedOn_ == screen) return;
+    tappedOn_ = screen;
+    Tap(frame, x, y, out);
+  };
+  switch (s->screen) {
+    case Sight::Screen::Start:
+      oneOff(Sight::Screen::Start, kTapX * scale_, kTapY * static_cast<float>(height_) / 1920.0f);
+      break;
+    case Sight::Screen::Won:
+      if (s->hasButton) oneOff(Sight::Screen::Won, s->buttonX, s->buttonY);
+      break;
+    case Sight::Screen::Bonus:
+      tappedOn_ = Sight::Screen::Bonus;
+      if (held_) {
+        Release(frame, out);
+      } else if (s->bonusReady && frame >= nextTap_) {
+        Tap(frame, kTapX * scale_, kBonusTapY * static_cast<float>(height_) / 1920.0f, out);
+        // The next throw is decided from a sight that shows this one under way.
+        nextTap_ = frame + 3 + static_cast<long>(std::ceil(kReaction / std::max(dt, 1e-3)));
+      }
+      break;
+    case Sight::Screen::Running:
+      tappedOn_ = Sight::Screen::Running;
+      Steer(*s, frame, dt, out);
+      break;
+    case Sight::Screen::Lost:
+    case Sight::Screen::None:
+      if (held_) Release(frame, out);
+      break;
+  }
+  return out;
+}
+
+void Autoplay::Steer(const Sight& s, long frame, double dt, std::vector<Event>& out) {
+  Target target;
+  if (!Choose(s, target)) return;
+  float shieldYaw = 0;
+  bool found = false;
+  for (const Sight::RingShield& r : s.shields)
+    if (r.colorId == target.colorId) {
+      shieldYaw = r.yaw;
+      found = true;
+      break;
+    }
+  if (!found) return;
+  // Where the shield is now: as seen, plus what the finger has turned since.
+  for (const auto& [f, turn] : turned_) shieldYaw += turn;
+  const float error = WrapDegrees(target.yaw - shieldYaw);
+  if (std::fabs(error) < kDeadband) return;
+
+  const float gain = kGain / scale_;
+  const float step = kFingerSpeed * scale_ * static_cast<float>(dt);
+  const float left = kLeft * scale_, right = kRight * scale_;
+  if (!held_) {
+    // Press where the drag has room in the way it must go; the lifted finger gets there first.
+    const float at = error > 0 ? left + 150 * scale_ : right - 150 * scale_;
+    const long travel = static_cast<long>(std::ceil(std::fabs(at - x_) / step));
+    if (frame - lastEdge_ >= std::max(1L, travel)) Press(frame, at, y_, out);
+    return;
+  }
+  if (frame == lastEdge_) return;
+  const float want = std::clamp(error / gain, -step, step);
+  const float nx = std::clamp(x_ + want, left, right);
+  if (std::fabs(nx - x_) < 0.5f) {
+    Release(frame, out);  // at the edge: lift and press again further in
+    return;
+  }
+  turned_.emplace_back(frame, (nx - x_) * gain);
+  x_ = nx;
+  out.push_back({frame, Type::Move, x_, y_});
+}
+
+void Autoplay::Tap(long frame, float x, float y, std::vector<Event>& out) {
+  Press(frame, x, y, out);
+  tapUpAt_ = frame + 2;
+}
+
+void Autoplay::Press(long frame, float x, float y, std::vector<Event>& out) {
+  x_ = x;
+  y_ = y;
+  held_ = true;
+  lastEdge_ = frame;
+  out.push_back({frame, Type::Down, x, y});
+}
+
+void Autoplay::Release(long frame, std::vector<Event>& out) {
+  if (!held_) return;
+  held_ = false;
+  lastEdge_ = frame;
+  out.push_back({frame, Type::Up, x_, y_});
+  y_ = kDragY * static_cast<float>(height_) / 1920.0f;
+}
+
+}  // namespace Dravent

@@ -1,0 +1,158 @@
+#include "game/bot/Sight.h"
+
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/ecs/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasModule.h"
+#include "game/frame/EcsStartup.h"
+#include "game/frame/GameData.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerShields.h"
+#include "game/player/Shield.h"
+#include "game/screens/UIController.h"
+#include "game/turrets/Bullet.h"
+#include "game/turrets/Turel.h"
+#include "game/turrets/TurelMan.h"
+#include "game/walls/Wall.h"
+#include "game/walls/WallNew.h"
+
+namespace Dravent {
+
+using engine::Vec3;
+using engine::ecs::Inc;
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+// A turret whose muzzle is this high stands on a gantry over the road.
+constexpr float kGantryHeight = 2.0f;
+
+bool Shown(const engine::Handle<UIController>& panel) {
+  return panel && panel->_container && panel->_container->activeInHierarchy();
+}
+
+bool Under(const engine::GameObject& object, const engine::GameObject& ancestor) {
+  for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+    if (&t->gameObject() == &ancestor) return true;
+  return false;
+}
+
+// The continue button as laid out on the screen: the one whose click advances the level.
+void FindContinue(const engine::Scene& scene, const UIController& winMenu, int width, int height, Sight& sight) {
+  engine::CanvasModule* canvas = scene.FindModule<engine::CanvasModule>();
+  if (!canvas || !winMenu._container) return;
+  // The canvas lays itself out only when the pointer goes down or up, and for drawing; the
+  // screen as shown is this layout.
+  canvas->Layout(width, height);
+  for (const engine::UiElement& e : canvas->elements()) {
+    const engine::Button* button = e.object ? e.object->GetComponent<engine::Button>() : nullptr;
+    if (!button || !e.interactable || e.alpha <= 0 || !Under(*e.object, *winMenu._container)) continue;
+    for (const engine::BoundCall& call : button->onClick) {
+      if (call.operation != "ContinueButton") continue;
+      sight.hasButton = true;
+      sight.buttonX = e.rect.x + e.rect.width * 0.5f;
+      sight.buttonY = static_cast<float>(height) - (e.rect.y + e.rect.height * 0.5f);
+      return;
+    }
+  }
+}
+
+void LookAtScreens(const engine::Scene& scene, const GameData& data, const engine::ecs::World& world, int width,
+                   int height, Sight& sight) {
+  const UIObjects& ui = *data.ui;
+  if (Shown(ui.looseMenu)) {
+    sight.screen = Sight::Screen::Lost;
+  } else if (Shown(ui.winMenu)) {
+    sight.screen = Sight::Screen::Won;
+    FindContinue(scene, *ui.winMenu, width, height, sight);
+  } else if (Shown(ui.startMenu)) {
+    sight.screen = Sight::Screen::Start;
+  } else if (Shown(ui.miniGameMenu) || const_cast<engine::ecs::World&>(world).GetPool<BonusGameData>().GetCount() > 0) {
+    sight.screen = Sight::Screen::Bonus;
+    // The hint shows before the first throw; the aim line comes back with the input once the
+    // next shield may go, and both are off while a throw is under way.
+    sight.bonusReady = ui.input && ui.input->enabled() && ui.input->gameObject().activeInHierarchy();
+  } else {
+    sight.screen = Sight::Screen::Running;
+  }
+}
+
+void LookAtRing(const Player& player, Sight& sight) {
+  sight.runner = player.transform().position();
+  const PlayerShields* ring = player.playerShields.Get();
+  if (!ring) return;
+  sight.ringCentre = ring->transform().position();
+  float radius = 0;
+  for (int k = 0; const Shield* s = ring->Remaining(k); ++k) {
+    if (!s->color) continue;
+    const Vec3 d = s->transform().position() - sight.ringCentre;
+    radius = std::max(radius, std::sqrt(d.x * d.x + d.z * d.z));
+    // The shield's facing, which is also the axis a bullet is mirrored about.
+    sight.shields.push_back({s->color->id, YawOf(s->transform().forward())});
+  }
+  if (radius > 0.1f) sight.ringRadius = radius;
+}
+
+void LookAtTurrets(const engine::Scene& scene, engine::ecs::World& world, Sight& sight) {
+  auto& turrets = world.GetPool<TurelData>();
+  const std::vector<TurelMan*> men = scene.FindObjectsOfType<TurelMan>();
+  for (int e : world.Filter<Inc<TurelData, ActiveTag>>()) {
+    const TurelData& t = turrets.Get(e);
+    if (!t.bulletStart || !t.color) continue;
+    Sight::Turret seen;
+    seen.id = t.id;
+    seen.colorId = t.color->id;
+    seen.muzzle = t.bulletStart->position();
+    seen.gantry = seen.muzzle.y > kGantryHeight;
+    for (const TurelMan* man : men) {
+      const Turel* turel = man->_turel.Get();
+      if (!man->isActive || !turel || turel->_bulletStart.Get() != t.bulletStart.Get()) continue;
+      seen.manned = true;
+      seen.man = man->transform().position();
+    }
+    sight.turrets.push_back(seen);
+  }
+}
+
+void LookAtFlyingThings(const engine::Scene& scene, Sight& sight) {
+  for (const Bullet* b : scene.FindObjectsOfType<Bullet>()) {
+    if (!b->rb) continue;
+    sight.bullets.push_back({b->colorId, b->turelId, b->transform().position(), b->rb->velocity()});
+  }
+  for (const Wall* w : scene.FindObjectsOfType<Wall>())
+    if (w->isCount) sight.walls.push_back({w->transform().position()});
+  for (const WallNew* w : scene.FindObjectsOfType<WallNew>()) sight.walls.push_back({w->transform().position()});
+}
+
+}  // namespace
+
+float YawOf(Vec3 d) { return std::atan2(d.x, d.z) * kRadToDeg; }
+
+float WrapDegrees(float a) {
+  a = std::fmod(a, 360.0f);
+  if (a > 180.0f) a -= 360.0f;
+  if (a <= -180.0f) a += 360.0f;
+  return a;
+}
+
+Sight Look(const engine::Scene& scene, long frame, double time, int width, int height) {
+  Sight sight;
+  sight.frame = frame;
+  sight.time = time;
+  const EcsStartup* startup = scene.FindObjectOfType<EcsStartup>();
+  const GameData* data = startup ? startup->gameData() : nullptr;
+  if (!data || !data->ui || !data->scene || !startup->ecsWorld) return sight;
+  const Player* player = data->scene->player.Get();
+  if (!player) return sight;
+  LookAtScreens(scene, *data, *startup->ecsWorld, width, height, sight);
+  LookAtRing(*player, sight);
+  LookAtTurrets(scene, *startup->ecsWorld, sight);
+  LookAtFlyingThings(scene, sight);
+  return sight;
+}
+
+}  // namespace Dravent
