@@ -50,7 +50,8 @@ void FindContinue(const engine::Scene& scene, const UIController& winMenu, int w
   canvas->Layout(width, height);
   for (const engine::UiElement& e : canvas->elements()) {
     const engine::Button* button = e.object ? e.object->GetComponent<engine::Button>() : nullptr;
-    if (!button || !e.interactable || e.alpha <= 0 || !Under(*e.object, *winMenu._container)) continue;
+    // A person taps the button once it has faded in, not while it is still appearing.
+    if (!button || !e.interactable || e.alpha < 0.9f || !Under(*e.object, *winMenu._container)) continue;
     for (const engine::BoundCall& call : button->onClick) {
       if (call.operation != "ContinueButton") continue;
       sight.hasButton = true;
