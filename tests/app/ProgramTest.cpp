@@ -377,4 +377,40 @@ TEST_F(BotTest, ARecordedRunKeepsAPersonsLimitsAndReplaysBitForBit) {
   }
 }
 
+// Every level of the build, played by the bot on five seeds: each must be won, as a person with
+// one finger could, and end with the runner standing.
+class EveryLevel : public BotTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryLevel, IsWonByTheBotOnSeedsOneToFive) {
+  const int level = GetParam();
+  for (int seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Result r = Play(level, std::to_string(seed));
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const nlohmann::json line = Line(r.out);
+    EXPECT_EQ(line["state"], "won");
+    EXPECT_EQ(line["scene"], level);
+    EXPECT_GT(line["hp"].get<int>(), 0);
+    EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
+    EXPECT_GE(line["shields_thrown"].get<int>(), 1);
+  }
+}
+
+// The recorded run of each level (tests/app/fixtures/runs, written by record_runs.sh) replays to
+// the line it ended with, bit for bit.
+TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLine) {
+  const int level = GetParam();
+  const std::string runs = std::string(DEFLECT_APP_FIXTURES) + "/runs/level" + std::to_string(level);
+  const std::string expected = Slurp(runs + ".line");
+  ASSERT_FALSE(expected.empty()) << "no recorded line for level " << level;
+  const std::string frames = std::to_string(Line(expected)["frames"].get<long>());
+  Result r = Run({"--headless", "--frames", frames, "--input", runs + ".json", "--data-dir", Stored(level).string(),
+                  "--assets", DEFLECT_PROJECT_ASSETS});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 9),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
 }  // namespace
