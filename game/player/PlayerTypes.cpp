@@ -10,6 +10,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/frame/GameTypes.h"
+#include "game/frame/LoadChecks.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
@@ -22,13 +23,6 @@ using engine::LoadContext;
 using engine::TypeRegistry;
 
 namespace {
-
-// The code uses these references without testing them, so a scene that lacks one is refused at
-// load time, naming the field, instead of failing in the middle of a level.
-template <class H>
-void Require(LoadContext& ctx, const char* field, const H& handle) {
-  if (!handle) ctx.Error(std::string("'") + field + "' must be set");
-}
 
 // The ring copies its first child and looks for the Shield on that child's first child.
 void CheckRing(PlayerShields& ring, LoadContext& ctx) {

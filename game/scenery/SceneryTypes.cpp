@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/frame/Constants.h"
 #include "game/frame/GameTypes.h"
+#include "game/frame/LoadChecks.h"
 #include "game/scenery/Bird.h"
 #include "game/scenery/BirdsAnchor.h"
 #include "game/scenery/DistActivate.h"
@@ -23,11 +24,6 @@ using engine::LoadContext;
 using engine::TypeRegistry;
 
 namespace {
-
-template <class H>
-void Require(LoadContext& ctx, const char* field, const H& handle) {
-  if (!handle) ctx.Error(std::string("'") + field + "' must be set");
-}
 
 void CheckMoveAB(MoveAB& m, LoadContext& ctx) {
   Require(ctx, "a", m.a);

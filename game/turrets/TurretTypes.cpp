@@ -10,6 +10,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "game/frame/GameTypes.h"
+#include "game/frame/LoadChecks.h"
 #include "game/player/SpineRotate.h"
 #include "game/turrets/Bullet.h"
 #include "game/turrets/BulletCatcher.h"
@@ -26,19 +27,6 @@ using engine::LoadContext;
 using engine::TypeRegistry;
 
 namespace {
-
-// The code uses these references without testing them, so a scene that lacks one is refused at
-// load time, naming the field, instead of failing when the turret first fires.
-template <class H>
-void Require(LoadContext& ctx, const char* field, const H& handle) {
-  if (!handle) ctx.Error(std::string("'") + field + "' must be set");
-}
-
-template <class H>
-void RequireEach(LoadContext& ctx, const char* field, const std::vector<H>& list) {
-  for (size_t i = 0; i < list.size(); ++i)
-    if (!list[i]) ctx.Error(std::string("'") + field + "[" + std::to_string(i) + "]' must be set");
-}
 
 void CheckTurel(Turel& t, LoadContext& ctx) {
   Require(ctx, "_tower", t._tower);

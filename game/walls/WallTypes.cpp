@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "game/frame/Constants.h"
 #include "game/frame/GameTypes.h"
+#include "game/frame/LoadChecks.h"
 #include "game/walls/KinematicSwitcher.h"
 #include "game/walls/KinematicSwitcherSmall.h"
 #include "game/walls/Wall.h"
@@ -35,12 +36,6 @@ void CheckPieceObject(const engine::GameObject& go, LoadContext& ctx) {
   else if (collider->isTrigger) ctx.Error("a piece's collider must be solid: bullets hit it, and it lands when released");
   if (!go.GetComponent<engine::Renderer>()) ctx.Error("a piece needs a renderer on its own object (it fades through it)");
   if (!go.transform().parent()) ctx.Error("a piece needs a parent object: it is the centre of the piece's explosion");
-}
-
-template <class H>
-void RequireEach(LoadContext& ctx, const char* field, const std::vector<H>& list) {
-  for (size_t i = 0; i < list.size(); ++i)
-    if (!list[i]) ctx.Error(std::string("'") + field + "[" + std::to_string(i) + "]' must be set");
 }
 
 void CheckWall(Wall& w, LoadContext& ctx) {
