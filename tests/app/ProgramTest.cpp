@@ -210,9 +210,9 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
   const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
   const Case cases[] = {
       {DEFLECT_TAP_SCRIPT, 1, "900", {"\"state\": \"lost\""}},
-      // Level 1: the red turret (15) and the two walls (10 each).
-      {scripts + "level1_run.json", 1, "1510",
-       {"\"state\": \"won\"", "\"points\": 35", "\"walls\": {\"total\": 2, \"broken\": 2}", "\"shields_thrown\": 3"}},
+      // Level 1: three of its blue turrets (15 each) and its one wall (10).
+      {scripts + "level1_run.json", 1, "2700",
+       {"\"state\": \"won\"", "\"points\": 55", "\"walls\": {\"total\": 1, \"broken\": 1}", "\"shields_thrown\": 3"}},
       // Level 2: three turrets (15 each), the gantry's man shot down (15), the staged wall (10)
       // and the toll before the finish (10), which takes a shield: two are left to throw. The
       // gate is opened by its switch, which breaks no wall.
@@ -249,15 +249,15 @@ TEST_F(ProgramTest, ContinueStoresTheNextLevelAndRetryReloadsTheSameOne) {
     return Run(args);
   };
 
-  Result won = run("1600", "level1_run.json");
+  Result won = run("2800", "level1_run.json");
   ASSERT_EQ(won.code, 0) << won.err;
   EXPECT_NE(won.err.find("Level 1 Win"), std::string::npos) << won.err;
   const std::string prefs = Slurp(data / "prefs.json");
-  for (const char* kv : {"\"Scene\": 2", "\"Level\": 2", "\"Points\": 35"})
+  for (const char* kv : {"\"Scene\": 2", "\"Level\": 2", "\"Points\": 55"})
     EXPECT_NE(prefs.find(kv), std::string::npos) << kv << " in " << prefs;
   Result next = run("60", "");
   ASSERT_EQ(next.code, 0) << next.err;
-  EXPECT_NE(next.out.find("\"scene\": 2, \"level\": 2, \"points\": 35"), std::string::npos) << next.out;
+  EXPECT_NE(next.out.find("\"scene\": 2, \"level\": 2, \"points\": 55"), std::string::npos) << next.out;
 
   fs::remove_all(data);
   Result retried = run("700", "level1_die_restart.json");
@@ -305,7 +305,8 @@ TEST_F(BotTest, WinsTheFirstTwoLevelsOnEverySeed) {
       EXPECT_EQ(line["level"], level);
       EXPECT_GT(line["hp"].get<int>(), 0);
       EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
-      EXPECT_EQ(line["walls"]["broken"].get<int>(), level == 1 ? 2 : 1);  // the second level's gate drops
+      // The first level's one wall; the second level's staged wall (its gate drops, breaking none).
+      EXPECT_EQ(line["walls"]["broken"].get<int>(), 1);
       EXPECT_GE(line["shields_thrown"].get<int>(), 2);
     }
 }

@@ -142,7 +142,7 @@ TEST_F(ScreenFlowTest, PointsCounterFollowsTheStoredAndEarnedPoints) {
 TEST_F(ScreenFlowTest, NoStoredPointsKeepsTheAuthoredCounterText) {
   ASSERT_TRUE(engine::SceneManager::LoadSceneNow(1));
   engine::FrameLoop::Reset();
-  scene().FindByPath("UI/Play")->GetComponent<PlayMenu>()->progress->text = "--";  // screens start inactive
+  scene().FindByPath("Screens/UI/Play")->GetComponent<PlayMenu>()->progress->text = "--";  // screens start inactive
   Frames(3);
   EXPECT_EQ(play().progress->text, "--");
   Services::points = 20;
