@@ -213,11 +213,11 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
       // Level 1: three of its blue turrets (15 each) and its one wall (10).
       {scripts + "level1_run.json", 1, "2700",
        {"\"state\": \"won\"", "\"points\": 55", "\"walls\": {\"total\": 1, \"broken\": 1}", "\"shields_thrown\": 3"}},
-      // Level 2: three turrets (15 each), the gantry's man shot down (15), the staged wall (10)
-      // and the toll before the finish (10), which takes a shield: two are left to throw. The
-      // gate is opened by its switch, which breaks no wall.
-      {scripts + "level2_run.json", 2, "1700",
-       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 80", "\"walls\": {\"total\": 3, \"broken\": 1}",
+      // Level 2: four turrets (15 each), the gantry's man shot down (15), the staged and the brick
+      // wall (10 each), the toll before the finish (10), which takes a shield: two are left to
+      // throw. The gate is opened by its switch, which breaks no wall.
+      {scripts + "level2_run.json", 2, "2510",
+       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 105", "\"walls\": {\"total\": 4, \"broken\": 2}",
         "\"shields_thrown\": 2", "\"men\": {\"total\": 2, \"felled\": 1}"}},
   };
   for (const Case& c : cases) {
@@ -305,8 +305,9 @@ TEST_F(BotTest, WinsTheFirstTwoLevelsOnEverySeed) {
       EXPECT_EQ(line["level"], level);
       EXPECT_GT(line["hp"].get<int>(), 0);
       EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
-      // The first level's one wall; the second level's staged wall (its gate drops, breaking none).
-      EXPECT_EQ(line["walls"]["broken"].get<int>(), 1);
+      // The first level's one wall; the second level's staged and brick walls (its gate drops,
+      // breaking none).
+      EXPECT_EQ(line["walls"]["broken"].get<int>(), level == 1 ? 1 : 2);
       EXPECT_GE(line["shields_thrown"].get<int>(), 2);
     }
 }
