@@ -1,4 +1,5 @@
 #include <chrono>
+#include <memory>
 #include <ostream>
 
 #include "app/Startup.h"
@@ -36,6 +37,8 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
   int width = 0, height = 0;
   window->drawableSize(width, height);
   engine::Input::SetScreenSize(width, height);
+  // The bot's finger works in the window's own pixels, which need not be the requested size.
+  if (startup.bot) startup.bot = std::make_unique<Dravent::Autoplay>(width, height);
 
   engine::WindowCallbacks callbacks;
   // A person's pointer goes through the same feed as a script's, so that it can be recorded.

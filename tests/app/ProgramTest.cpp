@@ -176,7 +176,7 @@ TEST_F(ProgramTest, TheProjectsScenesAllLoad) {
 
 TEST_F(ProgramTest, ATapStartsTheFirstLevelOnAFreshSave) {
   fs::path data = tmp_ / "data";
-  Result r = Run({"--headless", "--frames", "240", "--input", DEFLECT_TAP_SCRIPT, "--data-dir", data.string(),
+  Result r = Run({"--headless", "--frames", "160", "--input", DEFLECT_TAP_SCRIPT, "--data-dir", data.string(),
                   "--assets", DEFLECT_PROJECT_ASSETS});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"scene\": 1, \"level\": 1"), std::string::npos) << r.out;

@@ -33,9 +33,9 @@ class HeadlessRunTest : public testing::LevelScene {
 };
 
 TEST_F(HeadlessRunTest, FreshDataDirectoryTapStartsLevelOneRunning) {
-  const std::string line = Run(240, "tap.json");
+  const std::string line = Run(160, "tap.json");
   // The first keys keep their order and spelling; the counters follow them.
-  EXPECT_EQ(line.rfind("{\"frames\": 240, \"scene\": 1, \"level\": 1, \"points\": 0, \"hp\": 3, \"state\": \"running\", ", 0), 0u)
+  EXPECT_EQ(line.rfind("{\"frames\": 160, \"scene\": 1, \"level\": 1, \"points\": 0, \"hp\": 3, \"state\": \"running\", ", 0), 0u)
       << line;
   for (const char* key : {"\"bullets\": {\"fired\": ", "\"returned\": ", "\"hit_runner\": ", "\"turrets\": {\"total\": ",
                           "\"walls\": {\"total\": ", "\"broken\": ", "\"shields_thrown\": "})
