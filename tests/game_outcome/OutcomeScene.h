@@ -24,13 +24,8 @@ class OutcomeScene : public LevelScene {
  protected:
   // Loads a scene of the test data; `edit` runs before the first frame, so before start-up.
   void LoadTest(const std::string& file, const std::function<void(engine::Scene&)>& edit = {}) {
-    engine::SceneLoader loader(AssetsWithFixtures());
-    engine::SceneLoadResult r = loader.Load("testdata/scenes/" + file);
-    if (!r.scene) throw std::runtime_error(r.errors.empty() ? "the scene did not load" : r.errors.front());
-    engine::Scene* s = r.scene.get();
-    engine::SceneManager::SetActiveScene(std::move(r.scene));
-    engine::FrameLoop::Reset();
-    if (edit) edit(*s);
+    engine::Scene& s = LoadActiveTestScene(AssetsWithFixtures(), file);
+    if (edit) edit(s);
     Frame();
   }
 

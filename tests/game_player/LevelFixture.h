@@ -90,13 +90,7 @@ class LevelFixture : public ::testing::Test {
   // start-up behaviour would: runner, input controller, then the update group.
   template <class Edit>
   void Start(const std::string& sceneFile, Edit edit) {
-    engine::SceneLoader loader(TestAssetsDir());
-    engine::SceneLoadResult r = loader.Load("testdata/scenes/" + sceneFile);
-    // Thrown rather than asserted: a test must not go on to use a scene that never loaded.
-    if (!r.scene) throw std::runtime_error(r.errors.empty() ? "the scene did not load" : r.errors.front());
-    engine::Scene* s = r.scene.get();
-    engine::SceneManager::SetActiveScene(std::move(r.scene));
-    engine::FrameLoop::Reset();
+    engine::Scene* s = &LoadActiveTestScene(TestAssetsDir(), sceneFile);
     scene = s;
     player = s->FindObjectOfType<Player>();
     controller = s->FindObjectOfType<PlayerController>();

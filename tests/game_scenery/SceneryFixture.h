@@ -56,12 +56,7 @@ class SceneryFixture : public ::testing::Test {
   // Loads the course, lets `edit` adjust it before start-up, then wires it. Nothing has had its
   // first frame yet, so start steps run in the first Frame.
   void Start(const std::function<void(engine::Scene&)>& edit = [](engine::Scene&) {}) {
-    engine::SceneLoader loader(TestAssetsDir());
-    engine::SceneLoadResult r = loader.Load("testdata/scenes/Scenery.json");
-    if (!r.scene) throw std::runtime_error(r.errors.empty() ? "the scene did not load" : r.errors.front());
-    scene = r.scene.get();
-    engine::SceneManager::SetActiveScene(std::move(r.scene));
-    engine::FrameLoop::Reset();
+    scene = &LoadActiveTestScene(TestAssetsDir(), "Scenery.json");
     edit(*scene);
 
     world = std::make_unique<engine::ecs::World>();

@@ -79,12 +79,7 @@ class TurretFixture : public ::testing::Test {
   // Loads a test scene, lets `edit` change it before the wiring, then wires it as start-up does.
   template <class Edit>
   void Start(const std::string& sceneFile, Edit edit) {
-    engine::SceneLoader loader(TurretAssetsDir());
-    engine::SceneLoadResult r = loader.Load("testdata/scenes/" + sceneFile);
-    if (!r.scene) throw std::runtime_error(r.errors.empty() ? "the scene did not load" : r.errors.front());
-    scene = r.scene.get();
-    engine::SceneManager::SetActiveScene(std::move(r.scene));
-    engine::FrameLoop::Reset();
+    scene = &LoadActiveTestScene(TurretAssetsDir(), sceneFile);
     player = scene->FindObjectOfType<Player>();
     turret = scene->FindObjectOfType<Turel>();
     if (!player || !turret) throw std::runtime_error("the scene has no runner or no turret");

@@ -2,9 +2,12 @@
 // Shared by the game's test programs.
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "engine/assets/SceneLoader.h"
+#include "engine/core/Scene.h"
 #include "game/frame/GameState.h"
 
 namespace Dravent::testing {
@@ -38,5 +41,18 @@ class AssetsWithTestData {
  private:
   std::filesystem::path dir_;
 };
+
+// Loads testdata/scenes/`file` of an assets folder made by AssetsWithTestData and makes it the
+// active scene, its clock reset. Thrown rather than asserted: a test must not go on to use a scene
+// that never loaded; the message is the loader's first.
+inline engine::Scene& LoadActiveTestScene(const std::string& assetsDir, const std::string& file) {
+  engine::SceneLoader loader(assetsDir);
+  engine::SceneLoadResult r = loader.Load("testdata/scenes/" + file);
+  if (!r.scene) throw std::runtime_error(r.errors.empty() ? "the scene did not load" : r.errors.front());
+  engine::Scene& s = *r.scene;
+  engine::SceneManager::SetActiveScene(std::move(r.scene));
+  engine::FrameLoop::Reset();
+  return s;
+}
 
 }  // namespace Dravent::testing
