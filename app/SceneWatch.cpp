@@ -171,7 +171,7 @@ void ShowMistakes(engine::Scene& scene, const std::vector<std::string>& mistakes
   image->color = engine::Color(0.08f, 0.02f, 0.02f, 0.86f);
   image->raycastTarget = false;  // the game under it still takes taps
 
-  std::string text = "The scene did not reload: " + std::to_string(mistakes.size()) + " mistake(s)\n";
+  std::string text = "The scene does not load: " + std::to_string(mistakes.size()) + " mistake(s)\n";
   for (size_t i = 0; i < mistakes.size() && i < kPanelLines; ++i) text += "\n" + mistakes[i];
   if (mistakes.size() > kPanelLines) text += "\n... and " + std::to_string(mistakes.size() - kPanelLines) + " more";
   text += "\n\nMend the file and save it: the scene reloads.";

@@ -139,6 +139,13 @@ TEST_F(ProgramTest, ALevelThatCannotLoadStopsTheRunWithItsMistakes) {
     EXPECT_NE(r.err.find("NoSuchTurret"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("\"frames\""), std::string::npos) << "no summary of a level that never ran: " << r.out;
   }
+  // An author watching the level keeps the window, with the mistakes shown, until they are mended.
+  Result watched = Run({"--watch", "--scene", "1", "--frames", "5", "--size", "90x160", "--screenshot",
+                        (tmp_ / "shot.png").string(), "--assets", assets},
+                       /*draws=*/true);
+  EXPECT_EQ(watched.code, 0) << watched.err;
+  EXPECT_NE(watched.err.find("NoSuchTurret"), std::string::npos) << watched.err;
+  EXPECT_NE(watched.err.find("--watch: scenes/Level.json has 1 mistake(s)"), std::string::npos) << watched.err;
 }
 
 // --scene skips the loader and the stored progress: the prefs file keeps its bytes and nothing
