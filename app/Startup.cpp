@@ -127,6 +127,10 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       err << "deflect: --assets: there is no build.json in " << options.assetsDir << "\n";
       return kExitUsage;
     }
+    if (options.scene) {
+      err << "deflect: --scene: no build.json found, so there are no scenes to open; name the folder with --assets\n";
+      return kExitUsage;
+    }
     out << "deflect: no build.json found; running the frame loop without a scene\n";
     return std::nullopt;
   }
