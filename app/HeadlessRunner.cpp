@@ -21,6 +21,7 @@ struct Stepper {
   engine::NullBackend backend;
   long frame = 0;
   long physicsSteps = 0;
+  bool failed = false;  // a scene did not load: the run stops, as there is nothing left to play
 
   void Step() {
     const double dt = options.fixedDt();
@@ -30,6 +31,7 @@ struct Stepper {
     if (engine::Scene* scene = engine::SceneManager::GetActiveScene()) backend.Render(*scene, options.width, options.height);
     ShowBot(startup, frame);
     ++frame;
+    failed = failed || startup.source.failed();
   }
 };
 
@@ -52,10 +54,11 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
     const long start = run.frame;
     Dravent::Sight::Screen screen = Dravent::Sight::Screen::None;
     while (screen != Dravent::Sight::Screen::Won && screen != Dravent::Sight::Screen::Lost &&
-           run.frame - start < kLevelFrameCap) {
+           run.frame - start < kLevelFrameCap && !run.failed) {
       run.Step();
       screen = ScreenNow();
     }
+    if (run.failed) return kExitFailure;
     out << Dravent::DescribeRun(run.frame) << "\n" << std::flush;
     if (screen != Dravent::Sight::Screen::Won) {
       if (screen != Dravent::Sight::Screen::Lost)
@@ -67,9 +70,10 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
     // Continue: the bot presses the button, the loader runs and the next level opens.
     const int won = ActiveBuildIndex();
     const long pressFrom = run.frame;
-    while (run.frame - pressFrom < kLevelFrameCap &&
+    while (run.frame - pressFrom < kLevelFrameCap && !run.failed &&
            (ActiveBuildIndex() == won || ScreenNow() != Dravent::Sight::Screen::Start))
       run.Step();
+    if (run.failed) return kExitFailure;
     if (ScreenNow() != Dravent::Sight::Screen::Start) {
       err << "deflect: --autoplay: the next level did not open\n";
       allWon = false;
@@ -89,8 +93,12 @@ int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, 
     code = PlayToTheEnd(run, out, err);
   } else {
     const long frames = options.frames.value_or(0);
-    while (run.frame < frames) run.Step();
-    out << Dravent::DescribeRun(run.frame) << "\n";
+    while (run.frame < frames && !run.failed) run.Step();
+    if (!run.failed) out << Dravent::DescribeRun(run.frame) << "\n";
+  }
+  if (run.failed) {
+    err << "deflect: the run stopped at frame " << run.frame << ": a scene did not load (its mistakes are above)\n";
+    code = kExitFailure;
   }
   // stdout carries the lines that scripts read; the clock goes to stderr.
   engine::Scene* scene = engine::SceneManager::GetActiveScene();

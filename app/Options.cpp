@@ -64,9 +64,19 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                  "to hold the frame rate in a window, 1 for screenshots)")
       ->type_name("S");
   app.add_option("--assets", o.assetsDir, "Folder holding build.json (default: found next to the program)")->type_name("DIR");
-  auto* check = app.add_option("--check-scenes", "Check every scene and template file of a folder (default: the "
-                                                 "assets folder) and exit: 0 when all load, 1 otherwise");
-  check->expected(0, 1)->type_name("[DIR]");
+  auto* check = app.add_option("--check-scenes", "Check every scene and template file of a folder, or every scene "
+                                                 "of a build file (default: the assets folder) and exit: 0 when "
+                                                 "all load, 1 otherwise");
+  check->expected(0, 1)->type_name("[DIR|BUILD.json]");
+  // Level-author tools.
+  std::string scene;
+  app.add_option("--scene", scene,
+                 "Open this scene directly: K, a build-list index from 1, or a scene file inside the assets folder "
+                 "(of the build list or not). Stored progress is neither read nor written")
+      ->type_name("K|PATH");
+  app.add_flag("--watch", o.watch,
+               "In a window: reload the scene when one of its files changes on disk; a file with mistakes keeps "
+               "the running scene and shows the mistakes over it");
 
   try {
     app.parse(argc, argv);
@@ -104,6 +114,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (!o.autoplay || !o.headless) return Usage("deflect: --levels goes with --autoplay --headless");
     o.levels = std::pair{a, b};
   }
+  if (app.count("--scene")) {
+    if (scene.empty()) return Usage("deflect: --scene needs a build-list index or a scene file");
+    if (o.levels) return Usage("deflect: --scene opens one scene without stored progress, so it cannot go with --levels");
+    o.scene = scene;
+  }
+  if (o.watch && o.headless)
+    return Usage("deflect: --watch reloads the scene in a window, so it cannot go with --headless");
   if (app.count("--record")) {
     std::error_code ec;
     const std::filesystem::path file(o.record);

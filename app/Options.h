@@ -33,6 +33,9 @@ struct AppOptions {
   std::optional<std::string> checkScenes;  // check the scenes of this folder (empty: the assets folder) and exit
   std::string assetsDir;             // folder with build.json; empty: found next to the program
   std::string programPath;           // argv[0], a fallback for finding the assets folder
+  // Level-author tools.
+  std::optional<std::string> scene;  // --scene K or PATH: open this scene directly, leaving stored progress alone
+  bool watch = false;                // --watch: reload the scene in the window when one of its files changes
 
   // The frame time of a run with a fixed step (default 1/60 s).
   double fixedDt() const { return dt.value_or(1.0 / 60.0); }

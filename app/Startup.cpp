@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -13,8 +15,10 @@
 #include "engine/save/Prefs.h"
 #include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
+#include "game/frame/Services.h"
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 namespace deflect {
 namespace fs = std::filesystem;
@@ -23,6 +27,49 @@ namespace {
 bool HasBuildList(const fs::path& dir) {
   std::error_code ec;
   return fs::is_regular_file(dir / "build.json", ec);
+}
+
+// The build index that --scene names: K from 1, or a scene file inside the assets folder, of the
+// build list or appended to it. On a bad value prints why and returns nothing.
+std::optional<int> ResolveScene(const std::string& text, SceneSource& source, std::ostream& err) {
+  const int count = source.count();
+  if (!text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    const int k = text.size() < 9 ? std::stoi(text) : -1;
+    if (k >= 1 && k < count) return k;
+    err << "deflect: --scene " << text << ": the build has level scenes 1 to " << count - 1
+        << " (scene 0 is the loader)\n";
+    return std::nullopt;
+  }
+  std::error_code ec;
+  fs::path file = text;
+  if (!fs::is_regular_file(file, ec)) file = fs::path(source.assetsDir()) / text;
+  if (!fs::is_regular_file(file, ec)) {
+    err << "deflect: --scene: there is no scene file '" << text << "' (looked here and in " << source.assetsDir()
+        << ")\n";
+    return std::nullopt;
+  }
+  const fs::path assets = fs::weakly_canonical(source.assetsDir(), ec);
+  const fs::path rel = fs::weakly_canonical(file, ec).lexically_relative(assets);
+  if (ec || rel.empty() || *rel.begin() == "..") {
+    err << "deflect: --scene: " << text << " is outside the assets folder " << source.assetsDir()
+        << ", which its template and asset names are relative to; name that folder with --assets\n";
+    return std::nullopt;
+  }
+  const int k = source.IndexOf(rel.generic_string());
+  return k >= 0 ? k : source.Append(rel.generic_string());
+}
+
+// A fresh folder for a run's preferences and analytics, so that --scene leaves the stored ones as
+// they were. Empty when none could be made.
+std::string MakeScratchDataDir() {
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  if (ec) return "";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path dir = base / ("deflect-scene-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+    if (fs::create_directory(dir, ec)) return dir.string();
+  }
+  return "";
 }
 }  // namespace
 
@@ -80,6 +127,10 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       err << "deflect: --assets: there is no build.json in " << options.assetsDir << "\n";
       return kExitUsage;
     }
+    if (options.scene) {
+      err << "deflect: --scene: no build.json found, so there are no scenes to open; name the folder with --assets\n";
+      return kExitUsage;
+    }
     out << "deflect: no build.json found; running the frame loop without a scene\n";
     return std::nullopt;
   }
@@ -90,8 +141,34 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     err << "deflect: " << error << "\n";
     return kExitFailure;
   }
-  if (!engine::SceneManager::LoadSceneNow(0)) {
-    err << "deflect: scene 0 of " << startup.buildFile << " did not load\n";
+  // The build list read again by the app's own source, which keeps what each load read and failed on.
+  if (!startup.source.Open(startup.buildFile, &error)) {
+    err << "deflect: " << error << "\n";
+    return kExitFailure;
+  }
+  int first = 0;
+  if (options.scene) {
+    std::optional<int> k = ResolveScene(*options.scene, startup.source, err);
+    if (!k) return kExitUsage;
+    first = *k;
+    // The loader is skipped: the scene is the level, and the stored progress is not consulted.
+    Dravent::Services::sceneNumber = first;
+    Dravent::Services::levelNumber = first;
+    startup.scratchDataDir = MakeScratchDataDir();
+    if (startup.scratchDataDir.empty()) {
+      err << "deflect: --scene: cannot make a scratch data folder, so the stored progress could not be kept apart\n";
+      return kExitFailure;
+    }
+    engine::Prefs::SetDataDir(startup.scratchDataDir);
+  }
+  startup.source.Install(err);
+  if (!engine::SceneManager::LoadSceneNow(first)) {
+    // A level being written is shown with its mistakes in the window until it is mended.
+    if (options.watch && !options.headless && first != 0) {
+      engine::SceneManager::SetActiveScene(std::make_unique<engine::Scene>("Waiting"));
+      return std::nullopt;
+    }
+    err << "deflect: scene " << first << " of " << startup.buildFile << " did not load\n";
     return kExitFailure;
   }
   return std::nullopt;
@@ -176,10 +253,18 @@ int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
     return engine::CheckScenes(target, out);
   }
   Startup startup;
-  if (auto code = Start(options, startup, out, err)) return *code;
-  int code = options.headless ? RunHeadless(options, startup, out, err) : RunWindowed(options, startup, out, err);
-  if (!SaveRecording(options, startup, err) && code == kExitOk) code = kExitFailure;
+  int code = kExitOk;
+  if (auto stop = Start(options, startup, out, err)) {
+    code = *stop;
+  } else {
+    code = options.headless ? RunHeadless(options, startup, out, err) : RunWindowed(options, startup, out, err);
+    if (!SaveRecording(options, startup, err) && code == kExitOk) code = kExitFailure;
+  }
   engine::SceneManager::Shutdown();
+  if (!startup.scratchDataDir.empty()) {
+    std::error_code ec;
+    fs::remove_all(startup.scratchDataDir, ec);
+  }
   return code;
 }
 

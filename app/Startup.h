@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/SceneWatch.h"
 #include "engine/input/InputScript.h"
 #include "game/bot/Autoplay.h"
 
@@ -21,6 +22,8 @@ struct Startup {
   std::unique_ptr<Dravent::Autoplay> bot;     // plays through the pointer, with --autoplay
   bool recording = false;                     // --record: every pointer event is kept in `recorded`
   std::vector<engine::InputScript::Event> recorded;
+  SceneSource source;                         // builds the scenes; knows a load that failed
+  std::string scratchDataDir;                 // --scene: a data folder of its own, removed at the end
 };
 
 // The folder with build.json: --assets, else beside the program, else the

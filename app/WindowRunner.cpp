@@ -59,6 +59,9 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
   Clock::time_point last = Clock::now();
   engine::FrameLoop::Reset();
   double lastDt = options.fixedDt();
+  // --watch looks at the scene's files twice a second, between frames, where a scene may be replaced.
+  LiveReload reload(startup.source);
+  Clock::time_point lastLook = Clock::now() - std::chrono::seconds(1);
   for (frame = 0; !options.frames || frame < *options.frames; ++frame) {
     // The script's and the bot's events are fed after the window's, so a replay wins a tie.
     engine::Input::BeginFrame();
@@ -75,6 +78,15 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     bool fixedTime = options.dt || !options.screenshot.empty();
     lastDt = fixedTime ? options.fixedDt() : real;
     engine::FrameLoop::Frame(static_cast<float>(lastDt));
+    if (options.watch) {
+      if (startup.source.failed() || now - lastLook >= std::chrono::milliseconds(500)) {
+        lastLook = now;
+        reload.Poll(err);
+      }
+    } else if (startup.source.failed()) {
+      err << "deflect: the run stopped at frame " << frame << ": a scene did not load (its mistakes are above)\n";
+      return kExitFailure;
+    }
     ShowBot(startup, frame);
     engine::Scene* scene = engine::SceneManager::GetActiveScene();
     backend->Render(scene ? *scene : empty, width, height);

@@ -1,5 +1,6 @@
 #include "engine/assets/SceneLoader.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -113,6 +114,13 @@ class Build final : public LoadContext {
   std::unique_ptr<Scene> BuildTemplateAlone(const std::string& file);
   // Resolves every reference, then runs the post-load callbacks.
   void Finish();
+  // Every file name read or tried, sorted.
+  std::vector<std::string> FilesRead() const {
+    std::vector<std::string> names;
+    for (const auto& [name, parsed] : files_) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
  private:
   struct Deferred {
@@ -797,6 +805,7 @@ SceneLoadResult SceneLoader::Load(const std::string& file, int buildIndex) const
   Build b(assetsDir_);
   std::unique_ptr<Scene> scene = b.BuildScene(file, buildIndex);
   r.errors = std::move(b.errors);
+  r.files = b.FilesRead();
   if (r.errors.empty()) r.scene = std::move(scene);
   return r;
 }

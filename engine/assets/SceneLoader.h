@@ -21,6 +21,9 @@ inline constexpr const char* kTemplateRootName = "[Templates]";
 struct SceneLoadResult {
   std::unique_ptr<Scene> scene;     // nullptr when there was any mistake
   std::vector<std::string> errors;  // every mistake: "file: /Object/Path: field 'Type.field': what"
+  // Every file the load read or tried to read (the scene, its templates and assets), relative to
+  // the assets folder and sorted; also filled when the load failed, so a watcher knows what to wait on.
+  std::vector<std::string> files;
 };
 
 // Loads scene and template files of one assets folder. Asset and template

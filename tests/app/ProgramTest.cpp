@@ -102,6 +102,12 @@ TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
       {{"--autoplay", "--levels", "1-2"}, "--levels"},
       {{"--headless", "--autoplay", "--record", "."}, "--record"},
       {{"--headless", "--autoplay", "--record", "/nonexistent/dir/run.json"}, "--record"},
+      {{"--headless", "--frames", "5", "--scene", "0"}, "scene 0 is the loader"},
+      {{"--headless", "--frames", "5", "--scene", "999"}, "--scene 999"},
+      {{"--headless", "--frames", "5", "--scene", "scenes/NoSuchLevel.json"}, "NoSuchLevel.json"},
+      {{"--headless", "--frames", "5", "--scene", Fixture("good") + "/scenes/Start.json"}, "outside the assets folder"},
+      {{"--headless", "--autoplay", "--levels", "1-2", "--scene", "1"}, "--levels"},
+      {{"--headless", "--frames", "5", "--watch"}, "--watch"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.args.back());
@@ -113,6 +119,80 @@ TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
   Result help = Run({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+// A level with mistakes behind a good loader: the run stops with 1 and the mistakes, however it
+// was started, rather than idling on the loader.
+TEST_F(ProgramTest, ALevelThatCannotLoadStopsTheRunWithItsMistakes) {
+  const std::string assets = Fixture("broken_level");
+  const std::vector<std::string> runs[] = {
+      {"--headless", "--frames", "30", "--assets", assets},
+      {"--headless", "--autoplay", "--assets", assets},
+      {"--headless", "--frames", "30", "--scene", "1", "--assets", assets},
+      {"--frames", "5", "--size", "90x160", "--screenshot", (tmp_ / "shot.png").string(), "--assets", assets},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[1]);
+    Result r = Run(args, /*draws=*/args[0] != "--headless");
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("scenes/Level.json: /Turret"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("NoSuchTurret"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("\"frames\""), std::string::npos) << "no summary of a level that never ran: " << r.out;
+  }
+  // An author watching the level keeps the window, with the mistakes shown, until they are mended.
+  Result watched = Run({"--watch", "--scene", "1", "--frames", "5", "--size", "90x160", "--screenshot",
+                        (tmp_ / "shot.png").string(), "--assets", assets},
+                       /*draws=*/true);
+  EXPECT_EQ(watched.code, 0) << watched.err;
+  EXPECT_NE(watched.err.find("NoSuchTurret"), std::string::npos) << watched.err;
+  EXPECT_NE(watched.err.find("--watch: scenes/Level.json has 1 mistake(s)"), std::string::npos) << watched.err;
+}
+
+// --scene skips the loader and the stored progress: the prefs file keeps its bytes and nothing
+// else appears in the data folder, even when the run wins and presses continue.
+TEST_F(ProgramTest, TheSceneFlagOpensASceneAndLeavesStoredProgressAlone) {
+  const fs::path data = tmp_ / "data";
+  fs::create_directories(data);
+  const std::string stored = R"({"Scene": 5, "Level": 7, "Points": 30})";
+  std::ofstream(data / "prefs.json") << stored;
+  const std::vector<std::string> common = {"--data-dir", data.string(), "--assets", DEFLECT_PROJECT_ASSETS};
+  auto run = [&](std::vector<std::string> args, bool draws = false) {
+    args.insert(args.end(), common.begin(), common.end());
+    return Run(args, draws);
+  };
+  struct Case {
+    std::string scene;
+    const char* line;
+  };
+  const Case table[] = {
+      {"2", "\"scene\": 2, \"level\": 2, \"points\": 0"},
+      {"scenes/Level3.json", "\"scene\": 3, \"level\": 3"},
+      {"./scenes//Level3.json", "\"scene\": 3, \"level\": 3"},
+      {std::string(DEFLECT_PROJECT_ASSETS) + "/scenes/Level4.json", "\"scene\": 4, \"level\": 4"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.scene);
+    Result r = run({"--headless", "--frames", "60", "--scene", c.scene});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"state\": \"start\""), std::string::npos) << r.out;
+  }
+  // Level 1 won and continued: the game goes on to scene 2 as the build would, storing nothing.
+  Result won = run({"--headless", "--frames", "2800", "--scene", "1", "--input",
+                    std::string(DEFLECT_APP_FIXTURES) + "/scripts/level1_run.json"});
+  ASSERT_EQ(won.code, 0) << won.err;
+  EXPECT_NE(won.err.find("Level 1 Win"), std::string::npos) << won.err;
+  EXPECT_NE(won.out.find("\"scene\": 2, \"level\": 2, \"points\": 55"), std::string::npos) << won.out;
+  // In a window too.
+  Result shot = run({"--frames", "3", "--size", "90x160", "--screenshot", (tmp_ / "shot.png").string(), "--scene", "2"},
+                    /*draws=*/true);
+  ASSERT_EQ(shot.code, 0) << shot.err;
+  EXPECT_NE(shot.err.find("Level 2 Start"), std::string::npos) << shot.err;
+
+  EXPECT_EQ(Slurp(data / "prefs.json"), stored);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(data)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"prefs.json"}) << "no analytics, no set-aside prefs";
 }
 
 TEST_F(ProgramTest, AnInputScriptIsReadAndABrokenOneIsRefused) {
@@ -172,6 +252,28 @@ TEST_F(ProgramTest, AWindowedRunDrawsAndSavesAScreenshot) {
 TEST_F(ProgramTest, TheProjectsScenesAllLoad) {
   Result r = Run({"--check-scenes", DEFLECT_PROJECT_ASSETS});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
+}
+
+// The level printed in docs/scenes.md is the file in assets, checks clean and is won by the bot,
+// so the guide's example cannot rot.
+TEST_F(ProgramTest, TheGuidesExampleLevelIsTheFileAndItPlays) {
+  const std::string guide = Slurp(DEFLECT_AUTHOR_GUIDE);
+  const std::string marker = "<!-- the file assets/scenes/examples/ExampleLevel.json -->";
+  const size_t at = guide.find(marker);
+  ASSERT_NE(at, std::string::npos) << "the guide prints the example after " << marker;
+  const size_t open = guide.find("```json\n", at);
+  const size_t close = guide.find("\n```", open + 8);
+  ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+  const std::string file = std::string(DEFLECT_PROJECT_ASSETS) + "/scenes/examples/ExampleLevel.json";
+  EXPECT_EQ(nlohmann::json::parse(guide.substr(open + 8, close - open - 8)), nlohmann::json::parse(Slurp(file)))
+      << "the guide's copy of the example level differs from the file";
+
+  Result check = Run({"--check-scenes", std::string(DEFLECT_PROJECT_ASSETS) + "/scenes/examples"});
+  EXPECT_EQ(check.code, 0) << check.out << check.err;
+  Result played = Run({"--headless", "--autoplay", "--scene", "scenes/examples/ExampleLevel.json", "--assets",
+                       DEFLECT_PROJECT_ASSETS});
+  ASSERT_EQ(played.code, 0) << played.out << played.err;
+  EXPECT_NE(played.out.find("\"state\": \"won\""), std::string::npos) << played.out;
 }
 
 TEST_F(ProgramTest, ATapStartsTheFirstLevelOnAFreshSave) {
