@@ -8,7 +8,7 @@
 // a broken one is reported once, read as all defaults, and set aside as
 // prefs.json.bad when the next write replaces it. A key holding something
 // other than a whole number (another version's setting) is kept and written
-// back untouched; asked for as an int it gives the default, with a warning
+// back with its value; asked for as an int it gives the default, with a warning
 // naming it. The file's format is in PrefsFile.h.
 //
 // One running copy of the game writes a data folder: the first to open it

@@ -22,8 +22,8 @@ void Services::SaveScene() {
   const int n = engine::SceneManager::sceneCountInBuildSettings();
   // While levels follow the build the level number equals the scene number. A stored scene
   // ahead of its level (an older build, a hand-edited save) would step past the last scene;
-  // it takes the random pick instead of naming a scene that does not exist. The tests are
-  // written without sums, and the level stops at the largest int: a saved level can be any int.
+  // it takes the random pick instead of naming a scene that does not exist. The comparisons
+  // take no sums, and the level stops at the largest int: a saved level can be any int.
   if (levelNumber < n - 1 && sceneNumber < n - 1) {
     sceneNumber = sceneNumber + 1;
     levelNumber = sceneNumber;
