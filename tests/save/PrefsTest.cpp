@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,34 @@ TEST_F(Prefs_, ABrokenFileWarnsOnceGivesTheDefaultsAndIsKeptAside) {
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("Scene", 1), 3);
     EXPECT_EQ(warnings_.size(), 1u);
+  }
+}
+
+TEST_F(Prefs_, SomethingOtherThanAFileInItsPlaceIsBrokenNeverAHang) {
+  struct Case {
+    const char* what;
+    bool (*make)(const fs::path&);
+    const char* problem;
+  };
+  const Case table[] = {
+      {"folder", [](const fs::path& p) { return fs::create_directory(p); }, "is a folder, not a file"},
+      // Opened for reading, a pipe with no writer would wait for ever.
+      {"pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, "is not a regular file"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_);
+    fs::create_directories(dir_);
+    ASSERT_TRUE(c.make(file()));
+    Prefs::Reload();
+    warnings_.clear();
+    EXPECT_EQ(Prefs::GetInt("Level", 1), 1);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file().string() + " " + c.problem), std::string::npos) << warnings_[0];
+    EXPECT_TRUE(Prefs::SetInt("Level", 2)) << warnings_.back();
+    EXPECT_EQ(OnDisk(file())["Level"], 2);
+    EXPECT_FALSE(fs::is_regular_file(dir_ / "prefs.json.bad")) << "set aside as it was";
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.bad"));
   }
 }
 
