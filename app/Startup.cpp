@@ -109,10 +109,13 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   startup.seed = options.seedGiven || !startup.script ? options.seed : startup.script->seed().value_or(options.seed);
   engine::Random::Seed(startup.seed);
   if (!options.dataDir.empty()) engine::Prefs::SetDataDir(options.dataDir);
+  // Held for the whole run: a second copy on the same folder warns and plays on without saving.
+  const bool writes = engine::Prefs::Open();
   if (options.levels) {
-    // The first level to play is stored as progress, as if the levels before it had been won.
+    // The first level to play is stored as progress, as if the levels before it had been won
+    // (kept for this run alone when another copy holds the folder).
     const int first = options.levels->first;
-    if (!engine::Prefs::SetInts({{"Scene", first}, {"Level", first}, {"Points", 0}}) || !engine::Prefs::Save()) {
+    if (!engine::Prefs::SetInts({{"Scene", first}, {"Level", first}, {"Points", 0}}) && writes) {
       err << "deflect: --levels: cannot store level " << first << " in " << engine::Prefs::FilePath().string() << "\n";
       return kExitFailure;
     }

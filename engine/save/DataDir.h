@@ -17,5 +17,10 @@ void SetDataDir(const std::filesystem::path& dir);
 // one, never a part of either. On failure returns false with a message that
 // names the file and the reason, and path is untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents, std::string* error);
+// Removes the temporary files that WriteFileAtomically left beside path when
+// its writer died between creating and renaming them (path.tmp-<pid>). Only
+// for a caller that holds the folder (FolderLock.h): no other writer can be
+// midway through one then. Returns how many were removed.
+int RemoveLeftoverTemporaries(const std::filesystem::path& path);
 
 }  // namespace engine

@@ -28,7 +28,7 @@ void WallNew::DistructionProgress() {
     return;
   }
 
-  Services::points += points;
+  Services::AddPoints(points);
   RunStats::Current().wallsBroken += 1;
   ChangeModel();
   if (auto* collider = gameObject().GetComponent<engine::Collider>()) scene().Destroy(collider);
