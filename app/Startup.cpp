@@ -110,7 +110,9 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   engine::Random::Seed(startup.seed);
   if (!options.dataDir.empty()) engine::Prefs::SetDataDir(options.dataDir);
   // Held for the whole run: a second copy on the same folder warns and plays on without saving.
-  const bool writes = engine::Prefs::Open();
+  // A scene opened by --scene keeps to a scratch folder of its own (below), so the stored
+  // progress is not even locked.
+  const bool writes = options.scene ? true : engine::Prefs::Open();
   if (options.levels) {
     // The first level to play is stored as progress, as if the levels before it had been won
     // (kept for this run alone when another copy holds the folder).
@@ -163,6 +165,7 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       return kExitFailure;
     }
     engine::Prefs::SetDataDir(startup.scratchDataDir);
+    engine::Prefs::Open();
   }
   startup.source.Install(err);
   if (!engine::SceneManager::LoadSceneNow(first)) {
