@@ -35,10 +35,10 @@ std::string Reason(const std::error_code& ec) { return ec.message(); }
 // loop cannot make the walk endless; links to files are read like files.
 std::vector<fs::path> JsonFilesUnder(const fs::path& dir, const fs::path& root,
                                      const std::function<void(const std::string&)>& report) {
+  // Lexically: resolving links to name a link loop would fail on the loop itself.
   auto shown = [&](const fs::path& p) {
-    std::error_code ec;
-    fs::path rel = fs::relative(p, root, ec);
-    return ec || rel.empty() ? p.generic_string() : rel.generic_string();
+    const fs::path rel = p.lexically_relative(root);
+    return rel.empty() ? p.generic_string() : rel.generic_string();
   };
   std::vector<fs::path> files;
   std::vector<fs::path> pending{dir};
