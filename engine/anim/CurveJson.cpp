@@ -19,7 +19,8 @@ bool KeyFromJson(const nlohmann::json& k, const std::string& where, Keyframe& ke
       return Fail(error, where + ": a key is [time, value] or [time, value, inTangent, outTangent], got " + k.dump());
     float* slots[4] = {&key.time, &key.value, &key.inTangent, &key.outTangent};
     for (size_t i = 0; i < k.size(); ++i)
-      if (!Finite(k[i], *slots[i])) return Fail(error, where + "[" + std::to_string(i) + "]: must be a number");
+      if (!Finite(k[i], *slots[i]))
+        return Fail(error, where + "[" + std::to_string(i) + "]: must be a number within float range");
     return true;
   }
   if (k.is_object()) {
