@@ -38,7 +38,7 @@ std::vector<fs::path> JsonFilesUnder(const fs::path& dir, const fs::path& root,
   // Lexically: resolving links to name a link loop would fail on the loop itself.
   auto shown = [&](const fs::path& p) {
     const fs::path rel = p.lexically_relative(root);
-    return rel.empty() ? p.generic_string() : rel.generic_string();
+    return rel.empty() || rel == "." ? p.generic_string() : rel.generic_string();
   };
   std::vector<fs::path> files;
   std::vector<fs::path> pending{dir};
