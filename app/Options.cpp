@@ -27,6 +27,11 @@ bool ParseDecimal(const std::string& text, double& out) {
   return end == text.c_str() + text.size();
 }
 
+// The shortest fixed frame time. The frame loop runs on a float clock, so a
+// double such as 1e-300 would pass "above 0" here and then become 0 there, and
+// a run would pass no game time at all; no real frame is shorter than this.
+constexpr double kMinFrameTime = 1e-4;
+
 ParseResult Usage(std::string message) {
   ParseResult r;
   r.exitCode = kExitUsage;
@@ -53,7 +58,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                  "Write every pointer event of the run (window or bot) and the seed to this file, for --input")
       ->type_name("FILE");
   app.add_option("--frames", frames, "Number of frames to run, then exit (0 or more)")->type_name("N");
-  app.add_option("--dt", dt, "Fixed frame time in seconds, above 0 and at most 1 (default 1/60)")->type_name("SECONDS");
+  app.add_option("--dt", dt, "Fixed frame time in seconds, 0.0001 to 1 (default 1/60)")->type_name("SECONDS");
   app.add_option("--seed", seed, "Seed of the random source, so that runs repeat (default 1)")->type_name("K");
   app.add_option("--data-dir", o.dataDir, "Folder for saved progress (default: the user's data folder)")->type_name("DIR");
   app.add_option("--input", o.inputScript, "JSON file of pointer events to replay, by frame")->type_name("FILE");
@@ -98,8 +103,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   }
   if (app.count("--dt")) {
     double v = 0;
-    if (!ParseDecimal(dt, v) || !(v > 0.0 && v <= 1.0))
-      return Usage("deflect: --dt must be a number of seconds above 0 and at most 1, got '" + dt + "'");
+    if (!ParseDecimal(dt, v) || !(v >= kMinFrameTime && v <= 1.0))
+      return Usage("deflect: --dt must be a number of seconds from 0.0001 to 1, got '" + dt + "'");
     o.dt = v;
   }
   if (app.count("--seed") && !ParseWhole(seed, o.seed))

@@ -96,6 +96,8 @@ TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
       {{"--headless", "--frames", "x"}, "--frames"},
       {{"--headless", "--frames", "5", "--dt", "0"}, "--dt"},
       {{"--headless", "--frames", "5", "--dt", "2"}, "--dt"},
+      {{"--headless", "--frames", "5", "--dt", "1e-300"}, "--dt"},
+      {{"--headless", "--frames", "5", "--dt", "1e400"}, "--dt"},
       {{"--headless", "--frames", "5", "--nonsense"}, "--nonsense"},
       {{"--headless", "--frames", "5", "--assets", "/nonexistent/assets"}, "--assets"},
       {{"--headless", "--autoplay", "--levels", "3-1"}, "--levels"},
@@ -212,6 +214,45 @@ TEST_F(ProgramTest, AnInputScriptIsReadAndABrokenOneIsRefused) {
   r = Run({"--headless", "--frames", "5", "--input", (tmp_ / "missing.json").string()});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("missing.json"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, AFolderWhereAFileShouldBeIsNamedNeverAnAbort) {
+  // --input naming a folder.
+  fs::create_directory(tmp_ / "taps");
+  Result r = Run({"--headless", "--frames", "5", "--input", (tmp_ / "taps").string(), "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find((tmp_ / "taps").string() + ": cannot open the input script: is a folder"), std::string::npos)
+      << r.err;
+
+  // An assets folder whose layer file is a folder: the run stops with the file named.
+  const fs::path assets = tmp_ / "assets";
+  fs::copy(Fixture("good"), assets, fs::copy_options::recursive);
+  fs::create_directory(assets / "layers.json");
+  r = Run({"--headless", "--frames", "5", "--assets", assets.string()});
+  EXPECT_NE(r.code, 0);
+  EXPECT_LT(r.code, 128) << "killed by a signal";
+  EXPECT_NE(r.err.find("layers.json: cannot open the layer file: is a folder"), std::string::npos) << r.err;
+  r = Run({"--check-scenes", assets.string()});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("layers.json: cannot open the layer file: is a folder"), std::string::npos) << r.out;
+  fs::remove(assets / "layers.json");
+
+  // A scene whose template is "." (the assets folder itself).
+  std::ofstream(assets / "scenes" / "Dot.json") << R"({"name": "S", "objects": [{"template": "."}]})";
+  r = Run({"--check-scenes", assets.string()});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("scenes/Dot.json: /#0: field 'template': cannot open the file '.'"), std::string::npos) << r.out;
+  fs::remove(assets / "scenes" / "Dot.json");
+
+  // build.json a folder: the check says so, and the game does not start.
+  fs::remove(assets / "build.json");
+  fs::create_directory(assets / "build.json");
+  r = Run({"--check-scenes", assets.string()});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("build.json: is not a regular file"), std::string::npos) << r.out;
+  r = Run({"--headless", "--frames", "5", "--assets", assets.string()});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("build.json"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, ABrokenSceneStopsTheRunAndTheCheckNamesIt) {
