@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/math/Random.h"
+#include "engine/save/DataDir.h"
 #include "engine/save/Prefs.h"
 #include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
@@ -108,6 +109,7 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   // A recorded run repeats only with the seed it was recorded with; --seed still overrides it.
   startup.seed = options.seedGiven || !startup.script ? options.seed : startup.script->seed().value_or(options.seed);
   engine::Random::Seed(startup.seed);
+  engine::SetDataFolderName("deflect");
   if (!options.dataDir.empty()) engine::Prefs::SetDataDir(options.dataDir);
   // Held for the whole run: a second copy on the same folder warns and plays on without saving.
   // A scene opened by --scene keeps to a scratch folder of its own (below), so the stored

@@ -43,15 +43,23 @@ bool WriteAll(int fd, const char* data, size_t size) {
   }
   return true;
 }
+
+std::string& FolderName() {
+  static std::string name = "game";
+  return name;
+}
+
 }  // namespace
+
+void SetDataFolderName(const std::string& name) { FolderName() = name.empty() ? "game" : name; }
 
 fs::path DataDir() {
   if (!Override().empty()) return Override();
   // The XDG rules say a relative XDG_DATA_HOME is to be ignored.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-    return fs::path(xdg) / "deflect";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "deflect";
-  return fs::path("deflect-data");
+    return fs::path(xdg) / FolderName();
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / FolderName();
+  return fs::path(FolderName() + "-data");
 }
 
 void SetDataDir(const fs::path& dir) { Override() = dir; }

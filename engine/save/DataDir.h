@@ -6,9 +6,13 @@
 
 namespace engine {
 
-// The data directory: the one set with SetDataDir, else $XDG_DATA_HOME/deflect,
-// else $HOME/.local/share/deflect, else ./deflect-data. It may not exist yet.
+// The data directory: the one set with SetDataDir, else $XDG_DATA_HOME/NAME,
+// else $HOME/.local/share/NAME, else ./NAME-data, where NAME is the program's
+// folder name (SetDataFolderName). It may not exist yet.
 std::filesystem::path DataDir();
+// The name of the program's folder under the user's data directory. The engine
+// knows no game: the program names itself once at start-up; until then "game".
+void SetDataFolderName(const std::string& name);
 // Uses dir as the data directory (the --data-dir flag, tests); empty restores the default.
 void SetDataDir(const std::filesystem::path& dir);
 // Replaces path by a file holding contents, creating missing directories. The

@@ -241,6 +241,7 @@ class DataDirTest : public ::testing::Test {
 };
 
 TEST_F(DataDirTest, FollowsTheUserDataDirectoryRules) {
+  SetDataFolderName("deflect");
   ::setenv("HOME", "/home/player", 1);
   ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
   EXPECT_EQ(DataDir(), fs::path("/data/xdg/deflect"));
@@ -254,6 +255,9 @@ TEST_F(DataDirTest, FollowsTheUserDataDirectoryRules) {
   SetDataDir({});
   ::unsetenv("HOME");
   EXPECT_EQ(DataDir(), fs::path("deflect-data"));
+  // The engine names no game of its own: a program that names none gets a neutral folder.
+  SetDataFolderName({});
+  EXPECT_EQ(DataDir(), fs::path("game-data"));
 }
 
 }  // namespace
