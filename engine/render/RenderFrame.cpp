@@ -55,6 +55,8 @@ RenderFrame& FrameBuilder::Build(Scene& scene, int width, int height, bool scene
     f.sceneWidth = width;
     f.sceneHeight = height;
     f.scaled = false;
+    f.views.clear();
+    f.overlay.quads.clear();
     return f;
   }
 

@@ -57,8 +57,9 @@ struct RenderFrame {
 // it from the measured time between frames to hold a target frame rate.
 class FrameBuilder {
  public:
-  // What the backend will draw: with scene false only the sizes are set (the
-  // null backend), so headless runs build no lists.
+  // The frame for a width by height target. With scene3d false only the sizes
+  // are set and the frame holds nothing to draw (the null backend), so headless
+  // runs build no lists.
   RenderFrame& Build(Scene& scene, int width, int height, bool scene3d = true);
 
   void SetRenderScale(float s) { renderScale_ = s < 0.25f ? 0.25f : (s > 1 ? 1 : s); }

@@ -83,11 +83,13 @@ void Gles3Backend::Impl::DrawView(const RenderFrame& frame, const CameraView& vi
   if (view.first) {
     glClearColor(view.background.r, view.background.g, view.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (frame.lighting.sky) drawCalls += sky.Draw(list, frame.lighting);
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  drawCalls += mesh.Draw(list, frame.lighting, shadows ? shadow.texture() : 0, shadow.size(), cache);
+  drawCalls += mesh.DrawOpaque(list, frame.lighting, shadows ? shadow.texture() : 0, shadow.size(), cache);
+  // Opaque meshes replace what is under them, so the sky behind them can come after them.
+  if (view.first && frame.lighting.sky) drawCalls += sky.Draw(list, frame.lighting);
+  drawCalls += mesh.DrawTransparent(list, cache);
   drawCalls += sprite.Draw(list, frame.lighting);
 }
 

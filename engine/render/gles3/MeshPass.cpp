@@ -22,8 +22,8 @@ bool MeshPass::Init(std::string* err) {
 
 void MeshPass::Destroy() { glDeleteProgram(prog_); }
 
-int MeshPass::Draw(const RenderList& list, const FrameLighting& look, GLuint shadowMap, int shadowSize,
-                   GpuCache& cache) {
+int MeshPass::DrawOpaque(const RenderList& list, const FrameLighting& look, GLuint shadowMap, int shadowSize,
+                         GpuCache& cache) {
   glUseProgram(prog_);
   glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, list.viewProjection.m);
   glUniformMatrix4fv(u_.shadowVP, 1, GL_FALSE, list.shadow.viewProjection.m);
@@ -48,11 +48,22 @@ int MeshPass::Draw(const RenderList& list, const FrameLighting& look, GLuint sha
   // of the view mirrors them, so GL sees them clockwise.
   glFrontFace(GL_CW);
   int calls = cache.DrawBatches(list.opaque);
+  glBindVertexArray(0);
+  return calls;
+}
 
+int MeshPass::DrawTransparent(const RenderList& list, GpuCache& cache) {
+  if (list.transparent.empty()) return 0;
+  glUseProgram(prog_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  calls += cache.DrawBatches(list.transparent);
+  int calls = cache.DrawBatches(list.transparent);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   return calls;

@@ -29,7 +29,8 @@ class ShadowPass {
   int size_ = 0;
 };
 
-// A vertical gradient behind everything, from one full-screen triangle.
+// A vertical gradient behind everything, from one full-screen triangle on the far
+// plane, drawn after the opaque meshes so that only the uncovered pixels shade it.
 class SkyPass {
  public:
   bool Init(std::string* err);
@@ -46,8 +47,11 @@ class MeshPass {
  public:
   bool Init(std::string* err);
   void Destroy();
-  // shadowMap 0: no shadows this camera.
-  int Draw(const RenderList& list, const FrameLighting& look, GLuint shadowMap, int shadowSize, GpuCache& cache);
+  // Sets the program and its uniforms, then draws the opaque batches; shadowMap 0: no shadows
+  // this camera.
+  int DrawOpaque(const RenderList& list, const FrameLighting& look, GLuint shadowMap, int shadowSize, GpuCache& cache);
+  // Blends the transparent batches over what is drawn (the program is set again after the sky).
+  int DrawTransparent(const RenderList& list, GpuCache& cache);
 
  private:
   GLuint prog_ = 0;

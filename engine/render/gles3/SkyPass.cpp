@@ -19,7 +19,9 @@ void SkyPass::Destroy() {
 }
 
 int SkyPass::Draw(const RenderList& list, const FrameLighting& look) {
-  glDisable(GL_DEPTH_TEST);
+  // Depth cleared to the far plane passes; any opaque mesh in front fails.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);  // the full-screen triangle's winding is not the meshes'
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
