@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <system_error>
 
 #include "BenchWindow.h"
@@ -102,7 +103,8 @@ class Play {
   engine::NullBackend null_;
 };
 
-// Args: scene index of the level, drawn width (the height is 16:9 portrait of it).
+// Args: scene index of the level, drawn width (the height is 16:9 portrait of it), render scale in
+// percent (the window lowers it to hold 60 frames a second; the overlay stays at full size).
 void BM_LevelFrame(benchmark::State& state) {
   bench::GlRig& rig = bench::SharedRig();
   if (!rig.backend) {
@@ -124,7 +126,7 @@ void BM_LevelFrame(benchmark::State& state) {
     return;
   }
   engine::Scene& scene = *engine::SceneManager::GetActiveScene();
-  rig.backend->SetRenderScale(1);
+  rig.backend->SetRenderScale(static_cast<float>(state.range(2)) / 100.0f);
   rig.backend->Render(scene, w, h);  // warm-up: uploads meshes, the font atlas, targets
   rig.backend->Finish();
   for (auto _ : state) {
@@ -139,7 +141,7 @@ void BM_LevelFrame(benchmark::State& state) {
 
 void LevelArgs(benchmark::internal::Benchmark* b) {
   for (int level = 1; level <= 8; ++level)
-    for (int w : {1080, 540}) b->Args({level, w});
+    for (auto [w, scale] : {std::pair{1080, 100}, {540, 100}, {1080, 50}}) b->Args({level, w, scale});
 }
 BENCHMARK(BM_LevelFrame)->Apply(LevelArgs)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 

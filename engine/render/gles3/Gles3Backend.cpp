@@ -5,12 +5,20 @@
 #include <algorithm>
 
 #include "engine/render/gles3/GpuCache.h"
-#include "engine/render/gles3/Passes.h"
+#include "engine/render/gles3/MeshPass.h"
+#include "engine/render/gles3/OverlayPass.h"
+#include "engine/render/gles3/ShadowPass.h"
+#include "engine/render/gles3/SkyPass.h"
+#include "engine/render/gles3/SpritePass.h"
 
 namespace engine {
 
 using namespace gles3;
 
+// The passes of a frame, in drawing order: per camera the shadow map, the opaque
+// meshes, the sky where they left the background, the transparent meshes and the
+// sprites; then the overlay over everything. Each pass owns its program and GL
+// objects and leaves depth writes on and no vertex array bound.
 struct Gles3Backend::Impl {
   GpuCache cache;
   ShadowPass shadow;

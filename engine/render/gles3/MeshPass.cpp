@@ -2,7 +2,7 @@
 
 #include "engine/render/gles3/GlProgram.h"
 #include "engine/render/gles3/GlslSources.h"
-#include "engine/render/gles3/Passes.h"
+#include "engine/render/gles3/MeshPass.h"
 
 namespace engine::gles3 {
 namespace {

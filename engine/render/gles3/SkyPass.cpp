@@ -1,6 +1,6 @@
 #include "engine/render/gles3/GlProgram.h"
 #include "engine/render/gles3/GlslSources.h"
-#include "engine/render/gles3/Passes.h"
+#include "engine/render/gles3/SkyPass.h"
 
 namespace engine::gles3 {
 

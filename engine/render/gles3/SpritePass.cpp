@@ -2,7 +2,7 @@
 
 #include "engine/render/gles3/GlProgram.h"
 #include "engine/render/gles3/GlslSources.h"
-#include "engine/render/gles3/Passes.h"
+#include "engine/render/gles3/SpritePass.h"
 
 namespace engine::gles3 {
 
@@ -38,6 +38,8 @@ int SpritePass::Draw(const RenderList& list, const FrameLighting& look) {
   // Blended over the meshes, depth-tested without depth writes.
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glUseProgram(prog_);
