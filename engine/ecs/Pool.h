@@ -95,8 +95,8 @@ class Pool final : public SparseSet {
   // a walk down the dense arrays with no lookup. It runs from the last record to the first, so fn
   // may remove the current entity's record (the one that moves into its place was visited) or add
   // this component to other entities (they are not visited). Removing another entity's record of
-  // this type during the pass makes the pass skip one entity and repeat another: for passes that
-  // change membership freely, use a Filter.
+  // this type during the pass moves a visited (or newly added) record into an unvisited place,
+  // where it is handed out again: for passes that change membership freely, use a Filter.
   template <class Fn>
   void Each(Fn&& fn) {
     int count = GetCount();
