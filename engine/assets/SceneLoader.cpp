@@ -23,6 +23,8 @@ struct Location {
   std::string path;  // object path in the scene; "" outside objects
   std::vector<std::string> fields;
   std::string referrer;  // for asset files and stored templates: where they were asked for
+  size_t rootAt = 0;     // where in `path` the tree of `treeFile` begins (a template's root in an instance)
+  std::string treeFile;  // the file whose objects `path` walks; `file` differs while an override is read
 };
 
 // Changes to a template's objects, written on an instance. `path` is relative
@@ -90,9 +92,27 @@ class Build final : public LoadContext {
   explicit Build(const std::string& assetsDir) : assetsDir_(assetsDir) {}
 
   std::vector<std::string> errors;
+  std::vector<LoadMistake> mistakes;
+  std::vector<std::string> filesRead;
 
   // ---- LoadContext
-  void Error(const std::string& message) override { errors.push_back(Where(cur_) + ": " + message + Referrer(cur_)); }
+  void Error(const std::string& message) override {
+    const std::string where = Where(cur_);
+    if (!cur_.fields.empty()) faulted_.insert(where);
+    // A check after loading that finds a field unset says nothing new when
+    // the field's own value was already refused (an unresolved reference).
+    if (inAfter_) {
+      const std::string field = FieldNamedBy(message);
+      if (!field.empty()) {
+        Location at = cur_;
+        at.fields.push_back(field);
+        if (faulted_.count(Where(at))) return;
+      }
+    }
+    errors.push_back(where + ": " + message + Referrer(cur_));
+    const bool ownTree = cur_.file == cur_.treeFile && cur_.path.size() >= cur_.rootAt;
+    mistakes.push_back({cur_.file, ownTree ? cur_.path.substr(cur_.rootAt) : cur_.path, FieldText(cur_), message});
+  }
   void PushField(const std::string& name) override { cur_.fields.push_back(name); }
   void PopField() override { cur_.fields.pop_back(); }
   void DeferReference(const std::string& path,
@@ -126,17 +146,18 @@ class Build final : public LoadContext {
     std::function<void(LoadContext&)> fn;
   };
 
+  static std::string FieldText(const Location& l) {
+    std::string s;
+    for (size_t i = 0; i < l.fields.size(); ++i) {
+      if (i > 0 && l.fields[i][0] != '[') s += '.';
+      s += l.fields[i];
+    }
+    return s;
+  }
   static std::string Where(const Location& l) {
     std::string s = l.file;
     if (!l.path.empty()) s += ": " + l.path;
-    if (!l.fields.empty()) {
-      s += ": field '";
-      for (size_t i = 0; i < l.fields.size(); ++i) {
-        if (i > 0 && l.fields[i][0] != '[') s += '.';
-        s += l.fields[i];
-      }
-      s += "'";
-    }
+    if (!l.fields.empty()) s += ": field '" + FieldText(l) + "'";
     return s;
   }
   static std::string Referrer(const Location& l) { return l.referrer.empty() ? "" : " (used by " + l.referrer + ")"; }
@@ -184,6 +205,8 @@ class Build final : public LoadContext {
   std::string baseFile_;  // the scene (or stored template) file at the bottom of instanceStack_
   std::unordered_map<const GameObject*, std::vector<std::pair<std::string, std::string>>> names_;
   std::deque<bool> used_;  // override flags; a deque keeps their addresses
+  std::set<std::string> faulted_;  // fields (by Where) whose value was already reported
+  bool inAfter_ = false;           // running the post-load checks
 };
 
 // ---------------------------------------------------------------- files
@@ -208,7 +231,7 @@ const Json* Build::Peek(const std::string& name, std::string& problem) {
       auto json = std::make_shared<Json>();
       std::string why;
       switch (ReadJsonFile((fs::path(assetsDir_) / key).string(), *json, why)) {
-        case JsonFileStatus::Ok: f.json = std::move(json); break;
+        case JsonFileStatus::Ok: f.json = std::move(json); filesRead.push_back(key); break;
         case JsonFileStatus::CannotOpen: f.problem = "cannot open the file '" + name + "'"; break;
         case JsonFileStatus::Malformed: f.problem = "bad JSON in '" + name + "': " + why; break;
       }
@@ -356,7 +379,12 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
       continue;
     }
     if (!info) {
-      Error("unknown component type '" + typeName + "'");
+      std::vector<std::string> names;
+      for (const TypeInfo* t : TypeRegistry::All())
+        if (t->kind == TypeInfo::Kind::Component && t->create) names.push_back(t->name);
+      // Only the nearest: the whole list is long, and deflect --list-types prints it.
+      const std::string near = NearestName(typeName, names);
+      Error("unknown component type '" + typeName + "'" + (near.empty() ? "" : "; did you mean '" + near + "'?"));
       continue;
     }
     if (info->kind != TypeInfo::Kind::Component) {
@@ -508,7 +536,9 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
   std::string written = node.is_object() && node.contains("name") && node["name"].is_string()
                             ? node["name"].get<std::string>()
                             : "#" + std::to_string(index);
-  cur_ = Location{file, parentPath + "/" + written, {}, saved.referrer};
+  // A node of the same file continues its tree; the root of a template starts one.
+  cur_ = Location{file, parentPath + "/" + written, {}, saved.referrer,
+                  saved.treeFile == file ? saved.rootAt : parentPath.size(), file};
   GameObject* go = nullptr;
   if (!node.is_object()) {
     Error("an object is a JSON object, got " + detail::JsonKind(node));
@@ -733,11 +763,13 @@ void Build::Finish() {
     if (!d.assign(*target, why)) Error("the reference '" + d.path + "' names " + PathOf(*target) + ", which " + why);
   }
   deferred_.clear();
+  inAfter_ = true;
   for (size_t i = 0; i < after_.size(); ++i) {
     After a = std::move(after_[i]);
     cur_ = a.loc;
     a.fn(*this);
   }
+  inAfter_ = false;
   after_.clear();
   cur_ = Location{};
 }
@@ -797,14 +829,24 @@ SceneLoadResult SceneLoader::Load(const std::string& file, int buildIndex) const
   Build b(assetsDir_);
   std::unique_ptr<Scene> scene = b.BuildScene(file, buildIndex);
   r.errors = std::move(b.errors);
+  r.mistakes = std::move(b.mistakes);
+  r.files = std::move(b.filesRead);
   if (r.errors.empty()) r.scene = std::move(scene);
   return r;
 }
 
-std::vector<std::string> SceneLoader::CheckTemplate(const std::string& file) const {
+SceneLoadResult SceneLoader::CheckTemplateParts(const std::string& file) const {
+  SceneLoadResult r;
   Build b(assetsDir_);
   std::unique_ptr<Scene> scene = b.BuildTemplateAlone(file);
-  return std::move(b.errors);
+  r.errors = std::move(b.errors);
+  r.mistakes = std::move(b.mistakes);
+  r.files = std::move(b.filesRead);
+  return r;
+}
+
+std::vector<std::string> SceneLoader::CheckTemplate(const std::string& file) const {
+  return CheckTemplateParts(file).errors;
 }
 
 }  // namespace engine
