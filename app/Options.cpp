@@ -67,6 +67,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   auto* check = app.add_option("--check-scenes", "Check every scene and template file of a folder (default: the "
                                                  "assets folder) and exit: 0 when all load, 1 otherwise");
   check->expected(0, 1)->type_name("[DIR]");
+  // Types for scene authors, printed from the type registry so the listing cannot fall behind the code.
+  auto* listTypes = app.add_option("--list-types", "Print every component type that scenes can use, with its fields "
+                                                   "(kind, default, required, what a reference names, colour "
+                                                   "channels) and bound operations, or only TYPE, and exit");
+  listTypes->expected(0, 1)->type_name("[TYPE]");
 
   try {
     app.parse(argc, argv);
@@ -80,6 +85,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   }
 
   if (check->count() > 0) o.checkScenes = check->results().empty() ? std::string() : check->results().front();
+  if (listTypes->count() > 0) o.listTypes = listTypes->results().empty() ? std::string() : listTypes->results().front();
   if (app.count("--frames")) {
     long n = 0;
     if (!ParseWhole(frames, n) || n < 0)
@@ -133,7 +139,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (app.count("--assets") && o.assetsDir.empty()) return Usage("deflect: --assets needs a folder");
   if (app.count("--input") && o.inputScript.empty()) return Usage("deflect: --input needs a file");
 
-  if (!o.checkScenes) {
+  if (!o.checkScenes && !o.listTypes) {
     if (o.headless && !o.frames && !o.autoplay)
       return Usage("deflect: --headless needs --frames N (or --autoplay), since there is no window to close");
     if (o.levels && o.frames) return Usage("deflect: --levels plays each level to its end, so it cannot go with --frames");

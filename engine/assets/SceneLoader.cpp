@@ -109,7 +109,9 @@ class Build final : public LoadContext {
         if (faulted_.count(Where(at))) return;
       }
     }
-    errors.push_back(where + ": " + message + Referrer(cur_));
+    // A mistake inside a template instance is the template's; say which scene met it.
+    const bool inInstance = cur_.referrer.empty() && !baseFile_.empty() && cur_.file != baseFile_;
+    errors.push_back(where + ": " + message + (inInstance ? " (used by " + baseFile_ + ")" : Referrer(cur_)));
     const bool ownTree = cur_.file == cur_.treeFile && cur_.path.size() >= cur_.rootAt;
     mistakes.push_back({cur_.file, ownTree ? cur_.path.substr(cur_.rootAt) : cur_.path, FieldText(cur_), message});
   }
@@ -568,6 +570,8 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
     if (name != ownName) RecordNames(*go, ownName, here);
     std::string path = parentPath + "/" + name;
     cur_.path = path;
+    // Mistakes are keyed below the root of the file's tree, which instances rename.
+    if (saved.treeFile != file) cur_.rootAt = path.size();
     owner_ = go;
     ApplyHeader(*go, node);
     for (const Override& ov : here) {

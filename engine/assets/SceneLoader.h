@@ -21,7 +21,7 @@ inline constexpr const char* kTemplateRootName = "[Templates]";
 // in the file where it is written.
 struct LoadMistake {
   std::string file;     // where the mistaken value is written (a scene's override is the scene's)
-  std::string path;     // object path inside that file's own tree ("" outside objects)
+  std::string path;     // object path below the root of that file's own tree ("" for the root, or outside objects)
   std::string field;    // "Type.field[2]", or ""
   std::string message;  // what is wrong, without where
 };

@@ -371,7 +371,11 @@ void PrintType(std::ostream& out, const TypeInfo& t) {
   const std::vector<std::string> required = TypeRegistry::RequiredFields(t);
   if (t.fields.empty()) out << "  no fields\n";
   for (const FieldInfo& f : t.fields) {
-    out << "  " << f.name << ": " << f.describe();
+    std::string kind = f.describe();
+    const std::string loose = "[r, g, b(, a)] or \"#RRGGBB(AA)\"";
+    if (const size_t at = kind.find(loose); f.needsAlpha && at != std::string::npos)
+      kind.replace(at, loose.size(), "[r, g, b, a] or \"#RRGGBBAA\"");
+    out << "  " << f.name << ": " << kind;
     if (f.holdsColor) out << (f.needsAlpha ? "; 4 channels (its alpha is drawn)" : "; 3 or 4 channels (alpha 1 when left out)");
     if (f.showDefault) out << "; default " << f.showDefault();
     if (std::find(required.begin(), required.end(), f.name) != required.end()) out << "; required";

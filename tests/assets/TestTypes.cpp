@@ -33,6 +33,17 @@ void RegisterTestTypes() {
       .Operation("SetSpeed", &TestMover::SetSpeed)
       .Operation("SetFlag", &TestMover::SetFlag)
       .Operation("SetLabel", &TestMover::SetLabel);
+  TypeRegistry::Register<TestPanel>("TestPanel")
+      .Field("flash", &TestPanel::flash)
+      .NeedsAlpha()
+      .Field("fades", &TestPanel::fades)
+      .NeedsAlpha()
+      .Field("shade", &TestPanel::shade)
+      .Field("mover", &TestPanel::mover)
+      .Operation("Show", &TestPanel::Show)
+      .OnLoaded([](TestPanel& p, engine::LoadContext& ctx) {
+        if (!p.mover) ctx.Error("'mover' must be set");
+      });
   TypeRegistry::Register<MassBody>("MassBody").Field("mass", &MassBody::mass).OnLoaded([](MassBody& b) {
     b.massSeenOnLoad = b.mass;
     ++b.loadedCalls;

@@ -62,6 +62,17 @@ class MassBody : public engine::ComponentT<MassBody> {
   int loadedCalls = 0;
 };
 
+// A panel with colours whose alpha is drawn (flash, fades), one whose alpha
+// means nothing (shade), and a reference that its post-load check requires.
+class TestPanel : public engine::BehaviourT<TestPanel> {
+ public:
+  engine::Color flash;
+  std::vector<engine::Color> fades;
+  engine::Color shade;
+  engine::Handle<TestMover> mover;
+  void Show() {}
+};
+
 // Registers the types above (idempotent).
 void RegisterTestTypes();
 // The fixtures folder.
