@@ -57,6 +57,12 @@ bool Known(const std::string& key, const char* const (&keys)[N]) {
   return false;
 }
 
+// " (did you mean ...? (known: ...))" for a key that is none of keys.
+template <size_t N>
+std::string SuggestKey(const std::string& key, const char* const (&keys)[N]) {
+  return SuggestName(key, std::vector<std::string>(std::begin(keys), std::end(keys)));
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -97,23 +103,25 @@ class Build final : public LoadContext {
 
   // ---- LoadContext
   void Error(const std::string& message) override {
-    const std::string where = Where(cur_);
-    if (!cur_.fields.empty()) faulted_.insert(where);
-    // A check after loading that finds a field unset says nothing new when
-    // the field's own value was already refused (an unresolved reference).
+    if (!cur_.fields.empty()) faulted_.insert(Where(cur_));
+    Location blamed = cur_;
     if (inAfter_) {
       const std::string field = FieldNamedBy(message);
       if (!field.empty()) {
+        // A check after loading that finds a field unset says nothing new when
+        // the field's own value was already refused (an unresolved reference).
         Location at = cur_;
         at.fields.push_back(field);
         if (faulted_.count(Where(at))) return;
+        // A field that an instance's override set is that file's mistake.
+        auto byObject = overriddenBy_.find(checkedObject_);
+        if (byObject != overriddenBy_.end()) {
+          auto set = byObject->second.find(field.substr(0, field.find('[')));
+          if (set != byObject->second.end()) blamed.file = set->second;
+        }
       }
     }
-    // A mistake inside a template instance is the template's; say which scene met it.
-    const bool inInstance = cur_.referrer.empty() && !baseFile_.empty() && cur_.file != baseFile_;
-    errors.push_back(where + ": " + message + (inInstance ? " (used by " + baseFile_ + ")" : Referrer(cur_)));
-    const bool ownTree = cur_.file == cur_.treeFile && cur_.path.size() >= cur_.rootAt;
-    mistakes.push_back({cur_.file, ownTree ? cur_.path.substr(cur_.rootAt) : cur_.path, FieldText(cur_), message});
+    Report(blamed, message);
   }
   void PushField(const std::string& name) override { cur_.fields.push_back(name); }
   void PopField() override { cur_.fields.pop_back(); }
@@ -121,7 +129,9 @@ class Build final : public LoadContext {
                       std::function<bool(GameObject&, std::string&)> assign) override {
     deferred_.push_back({cur_, owner_, path, std::move(assign)});
   }
-  void AfterReferences(std::function<void(LoadContext&)> fn) override { after_.push_back({cur_, std::move(fn)}); }
+  void AfterReferences(std::function<void(LoadContext&)> fn) override {
+    after_.push_back({cur_, loadingObject_, std::move(fn)});
+  }
   std::shared_ptr<const void> LoadAsset(std::type_index type, const std::string& name) override;
   bool ReadJson(const std::string& name, Json& out) override {
     const Json* j = ReadCached(name);
@@ -145,6 +155,7 @@ class Build final : public LoadContext {
   };
   struct After {
     Location loc;
+    const void* object;  // the component checked, or nullptr
     std::function<void(LoadContext&)> fn;
   };
 
@@ -161,6 +172,13 @@ class Build final : public LoadContext {
     if (!l.path.empty()) s += ": " + l.path;
     if (!l.fields.empty()) s += ": field '" + FieldText(l) + "'";
     return s;
+  }
+  void Report(const Location& l, const std::string& message) {
+    // A mistake inside a template instance is the template's; say which scene met it.
+    const bool inInstance = l.referrer.empty() && !baseFile_.empty() && l.file != baseFile_;
+    errors.push_back(Where(l) + ": " + message + (inInstance ? " (used by " + baseFile_ + ")" : Referrer(l)));
+    const bool ownTree = l.file == l.treeFile && l.path.size() >= l.rootAt;
+    mistakes.push_back({l.file, ownTree ? l.path.substr(l.rootAt) : l.path, FieldText(l), message});
   }
   static std::string Referrer(const Location& l) { return l.referrer.empty() ? "" : " (used by " + l.referrer + ")"; }
   static std::string WhereFull(const Location& l) { return Where(l) + Referrer(l); }
@@ -209,6 +227,11 @@ class Build final : public LoadContext {
   std::deque<bool> used_;  // override flags; a deque keeps their addresses
   std::set<std::string> faulted_;  // fields (by Where) whose value was already reported
   bool inAfter_ = false;           // running the post-load checks
+  const void* loadingObject_ = nullptr;  // the component whose fields are being loaded
+  const void* checkedObject_ = nullptr;  // the component whose post-load check runs
+  // For a component's fields set by an override: the file that set them, to
+  // blame a post-load check's complaint about such a field on that file.
+  std::map<const void*, std::map<std::string, std::string>> overriddenBy_;
 };
 
 // ---------------------------------------------------------------- files
@@ -287,6 +310,8 @@ std::shared_ptr<const void> Build::LoadAsset(std::type_index type, const std::st
   if (!a && errors.size() == before) Error("the " + TypeRegistry::NameOf(type) + " asset could not be loaded");
   cur_ = std::move(saved);
   owner_ = savedOwner;
+  // The field that asked for it is refused with the asset: a check that finds it unset adds nothing.
+  if (!a && !cur_.fields.empty()) faulted_.insert(Where(cur_));
   loading_.erase(key);
   assets_[key] = a;
   return a;
@@ -451,13 +476,16 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
       std::string savedFile = cur_.file;
       for (auto& [name, src] : last) {
         cur_.file = *src.second;
+        if (*src.second != c.file) overriddenBy_[c.object][name] = *src.second;
         Json one = Json::object();
         one[name] = *src.first;
         LoadFields(*c.info, c.object, one, *this);
       }
       cur_.file = savedFile;
     }
+    loadingObject_ = c.object;
     ScheduleOnLoaded(*c.info, c.object, *this);
+    loadingObject_ = nullptr;
   }
 }
 
@@ -548,7 +576,7 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
     go = BuildInstance(node, parent, file, parentPath, ovs, index);
   } else {
     for (auto& [key, value] : node.items())
-      if (!Known(key, kObjectKeys)) Error("unknown key '" + key + "' of an object");
+      if (!Known(key, kObjectKeys)) Error("unknown key '" + key + "' of an object" + SuggestKey(key, kObjectKeys));
     std::vector<Override> here;
     for (const Override& ov : ovs)
       if (ov.path.empty()) {
@@ -590,7 +618,7 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
 GameObject* Build::BuildInstance(const Json& node, Transform* parent, const std::string& file,
                                  const std::string& parentPath, const std::vector<Override>& ovs, size_t index) {
   for (auto& [key, value] : node.items())
-    if (!Known(key, kInstanceKeys)) Error("unknown key '" + key + "' of a template instance");
+    if (!Known(key, kInstanceKeys)) Error("unknown key '" + key + "' of a template instance" + SuggestKey(key, kInstanceKeys));
   const Json& t = node["template"];
   if (!t.is_string()) {
     FieldScope s(*this, "template");
@@ -632,7 +660,7 @@ GameObject* Build::BuildInstance(const Json& node, Transform* parent, const std:
           continue;
         }
         for (auto& [key, value] : changes.items())
-          if (!Known(key, kOverrideKeys)) Error("unknown key '" + key + "' of an override");
+          if (!Known(key, kOverrideKeys)) Error("unknown key '" + key + "' of an override" + SuggestKey(key, kOverrideKeys));
         used_.push_back(false);
         list.push_back({path, &changes, file, &used_.back()});
         mine.emplace_back(path, &used_.back());
@@ -704,7 +732,19 @@ GameObject* Build::Child(GameObject* parent, const std::string& name, const std:
   else
     for (Transform* c : parent->transform().children()) consider(&c->gameObject());
   std::string where = fromRoots ? "the scene" : PathOf(*parent);
-  if (count == 0) why = where + " has no " + (fromRoots ? "root object" : "child") + " named '" + name + "'";
+  if (count == 0) {
+    std::vector<std::string> names;
+    auto collect = [&](GameObject* g) {
+      if (g != templateRoot_) names.push_back(NameIn(*g, file));
+    };
+    if (fromRoots)
+      for (GameObject* r : scene_->roots()) collect(r);
+    else
+      for (Transform* c : parent->transform().children()) collect(&c->gameObject());
+    const std::string near = NearestName(name, names);
+    why = where + " has no " + (fromRoots ? "root object" : "child") + " named '" + name + "'" +
+          (near.empty() ? "" : "; did you mean '" + near + "'?");
+  }
   else if (count > 1) why = where + " has " + std::to_string(count) + " " + (fromRoots ? "root objects" : "children") +
                             " named '" + name + "', so the path is ambiguous";
   return count == 1 ? found : nullptr;
@@ -771,6 +811,7 @@ void Build::Finish() {
   for (size_t i = 0; i < after_.size(); ++i) {
     After a = std::move(after_[i]);
     cur_ = a.loc;
+    checkedObject_ = a.object;
     a.fn(*this);
   }
   inAfter_ = false;

@@ -145,6 +145,27 @@ TEST_F(AuthoringTest, ATemplateThatNeedsItsSceneIsCheckedInsideTheSceneThatUsesI
   EXPECT_EQ(out.find("Player"), std::string::npos) << out;
 }
 
+TEST_F(AuthoringTest, APostLoadCheckBlamesTheOverrideThatUnsetTheField) {
+  SceneLoadResult r = SceneLoader(Fixtures()).Load("scenes/broken/OverrideUnsetsRequired.json");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "scenes/broken/OverrideUnsetsRequired.json: /Hud: field 'TestPanel': 'mover' must be set");
+}
+
+TEST_F(AuthoringTest, SlipsInKeysNameTheNearestAndTheShortListOfKnownOnes) {
+  SceneLoadResult r = SceneLoader(Fixtures()).Load("scenes/broken/UnknownKey.json");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("unknown key 'positon' of an object; did you mean 'position'? (known: name, tag, layer"),
+            std::string::npos)
+      << r.errors[0];
+}
+
+TEST_F(AuthoringTest, AReferenceThatMissesByASlipNamesTheNearestObject) {
+  SceneLoadResult r = SceneLoader(Fixtures()).Load("scenes/broken/NearReference.json");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("/Root has no child named 'Shild'; did you mean 'Shield'?"), std::string::npos)
+      << r.errors[0];
+}
+
 TEST_F(AuthoringTest, NearestNameSuggestsOnlySlips) {
   const std::vector<std::string> names = {"MeshRenderer", "MeshFilter", "Rigidbody", "Text"};
   EXPECT_EQ(NearestName("MeshRender", names), "MeshRenderer");

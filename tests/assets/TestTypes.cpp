@@ -44,6 +44,11 @@ void RegisterTestTypes() {
       .OnLoaded([](TestPanel& p, engine::LoadContext& ctx) {
         if (!p.mover) ctx.Error("'mover' must be set");
       });
+  TypeRegistry::Register<TestSwatch>("TestSwatch")
+      .Field("tone", &TestSwatch::tone)
+      .OnLoaded([](TestSwatch& w, engine::LoadContext& ctx) {
+        if (!w.tone) ctx.Error("'tone' must name a TestColor");
+      });
   TypeRegistry::Register<MassBody>("MassBody").Field("mass", &MassBody::mass).OnLoaded([](MassBody& b) {
     b.massSeenOnLoad = b.mass;
     ++b.loadedCalls;

@@ -73,6 +73,12 @@ class TestPanel : public engine::BehaviourT<TestPanel> {
   void Show() {}
 };
 
+// A component that its post-load check refuses without its colour asset.
+class TestSwatch : public engine::ComponentT<TestSwatch> {
+ public:
+  std::shared_ptr<const TestColor> tone;
+};
+
 // Registers the types above (idempotent).
 void RegisterTestTypes();
 // The fixtures folder.
