@@ -108,17 +108,17 @@ class Build final : public LoadContext {
     if (inAfter_) {
       const std::string field = FieldNamedBy(message);
       if (!field.empty()) {
-        // A check after loading that finds a field unset says nothing new when
-        // the field's own value was already refused (an unresolved reference).
-        Location at = cur_;
-        at.fields.push_back(field);
-        if (faulted_.count(Where(at))) return;
         // A field that an instance's override set is that file's mistake.
         auto byObject = overriddenBy_.find(checkedObject_);
         if (byObject != overriddenBy_.end()) {
           auto set = byObject->second.find(field.substr(0, field.find('[')));
           if (set != byObject->second.end()) blamed.file = set->second;
         }
+        // A check after loading that finds a field unset says nothing new when
+        // the field's own value was already refused (an unresolved reference).
+        Location at = blamed;
+        at.fields.push_back(field);
+        if (faulted_.count(Where(at))) return;
       }
     }
     Report(blamed, message);

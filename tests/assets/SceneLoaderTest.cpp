@@ -259,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The reference's own message is the one: no second "'mover' must be set".
         Mistake{"UnresolvedRequired.json", "/Root", "TestPanel.mover", "has no root object named 'Runner'"},
         Mistake{"MissingRequired.json", "/Root", "TestPanel", "'mover' must be set"},
+        Mistake{"OverrideUnresolvedRequired.json", "/Hud", "TestPanel.mover", "did you mean 'Player'?"},
         Mistake{"MissingRequiredAsset.json", "/Root", "", "cannot open the file 'colors/Missing.json'"},
         Mistake{"NearType.json", "/Root", "components[0]", "unknown component type 'TestMoverr'; did you mean 'TestMover'?"},
         Mistake{"NearField.json", "/Root", "TestPanel",
