@@ -145,6 +145,18 @@ TEST_F(AuthoringTest, ATemplateThatNeedsItsSceneIsCheckedInsideTheSceneThatUsesI
   EXPECT_EQ(out.find("Player"), std::string::npos) << out;
 }
 
+TEST_F(AuthoringTest, ATemplateIsCheckedInTheFirstSceneOfTheBuildThatUsesIt) {
+  // order/build.json lists Z before A; the folder walk finds A first.
+  int code = -1;
+  const std::string out = Check("order", code);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Count(out, "error: "), 1u) << out;
+  EXPECT_NE(out.find("error: templates/Bad.json: /Bad: field 'TestMover.count': expected a whole number, got the "
+                     "number 1.5 (used by scenes/Z.json)"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(AuthoringTest, APostLoadCheckBlamesTheOverrideThatUnsetTheField) {
   SceneLoadResult r = SceneLoader(Fixtures()).Load("scenes/broken/OverrideUnsetsRequired.json");
   ASSERT_EQ(r.errors.size(), 1u);
