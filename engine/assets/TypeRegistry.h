@@ -5,10 +5,10 @@
 // Every component and behaviour that a scene can hold registers its type name,
 // the fields a scene may set and the operations that bound calls may invoke:
 //
-//   TypeRegistry::Register<PlayerShields>("PlayerShields")
-//       .Field("shieldsCount", &PlayerShields::shieldsCount)
-//       .Field("colors", &PlayerShields::colors)
-//       .Operation("Reset", &PlayerShields::Reset);
+//   TypeRegistry::Register<ParticleSystem>("ParticleSystem")
+//       .Field("duration", &ParticleSystem::duration)
+//       .Field("startColor", &ParticleSystem::startColor).NeedsAlpha()
+//       .Operation("Play", &ParticleSystem::Play);
 //
 // A colour field whose alpha is drawn (a flash, a fade, a translucent
 // material) is marked with NeedsAlpha() after its Field: a value there must
@@ -17,14 +17,16 @@
 //
 // A post-load check that refuses a missing value starts its message with the
 // field's name in quotes ("'player' must be set"). The loader leaves that
-// message out when the field's own reference already failed, and the type
-// listing shows such a field as required.
+// message out when the field's own value was already refused (a reference that
+// resolves to nothing), blames it on the file whose override set the field,
+// and the type listing shows such a field as required.
 //
 // Plain value types (a list entry such as a bound call) register with
 // RegisterStruct; plain data loaded from an asset file (a colour, the tuning
 // configuration) with RegisterDataAsset; any other asset kind with
 // RegisterAsset and a loader. Registering a name again replaces its entry, so a
-// layer's registration function may run more than once.
+// layer's registration function may run more than once. `deflect --list-types`
+// prints what is registered (ListTypes below), for scene authors.
 //
 // Field kinds: bool, integers, enums (as integers), float, double, std::string,
 // Vec3, Quat (Euler degrees), Color, Keyframe, AnimationCurve (inline keys or
@@ -363,8 +365,8 @@ class TypeRegistry {
   // Every registered type, in registration order.
   static std::vector<const TypeInfo*> All();
   // The names of the fields that the type's post-load checks refuse to leave
-  // unset: found by running those checks on a fresh, unattached-to-anything
-  // object and reading which fields they name (see the top of this file).
+  // unset: found by running those checks on a fresh object in a scratch scene
+  // and reading which fields they name (see the top of this file).
   static std::vector<std::string> RequiredFields(const TypeInfo& type);
 
  private:
