@@ -167,6 +167,7 @@ struct FieldInfo {
   bool holdsColor = false;   // the field is a colour or a list of colours
   bool needsAlpha = false;   // a colour here must give all four channels
   std::type_index wants = typeid(void);  // the asset or component type a reference names; void when none
+  std::function<std::string(const void* object)> show;  // the field's value as listings write it
   std::function<std::string()> showDefault;  // what a fresh object holds, for listings; empty when none can be made
 };
 
@@ -232,11 +233,8 @@ class TypeBuilder {
     };
     if constexpr (Codec::kHasHandles)
       f.remap = [member](void* obj, const CloneMap& map) { Codec::Remap(static_cast<T*>(obj)->*member, map); };
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-      f.showDefault = [member] {
-        auto fresh = std::make_unique<T>();
-        return detail::Show(fresh.get()->*member);
-      };
+    f.show = [member](const void* obj) { return detail::Show(static_cast<const T*>(obj)->*member); };
+    f.showDefault = FreshValue(f.show);
     f.holdsColor = detail::HoldsColor<M>::value;
     f.wants = detail::Wants<M>::type();
     AddField(std::move(f));
@@ -283,6 +281,16 @@ class TypeBuilder {
   const TypeInfo& info() const { return *info_; }
 
  private:
+  // The value a fresh T holds, shown through show; empty when T cannot be made alone.
+  static std::function<std::string()> FreshValue(const std::function<std::string(const void*)>& show) {
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+      return [show] {
+        auto fresh = std::make_unique<T>();
+        return show(fresh.get());
+      };
+    else
+      return {};
+  }
   void AddField(FieldInfo f) {
     auto it = info_->fieldIndex_.find(f.name);
     if (it != info_->fieldIndex_.end()) {
@@ -655,6 +663,8 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
     FieldInfo f = bf;
     f.load = [load = bf.load, toBase](void* obj, const Json& j, LoadContext& ctx) { load(toBase(obj), j, ctx); };
     if (bf.remap) f.remap = [remap = bf.remap, toBase](void* obj, const CloneMap& m) { remap(toBase(obj), m); };
+    f.show = [show = bf.show, toBase](const void* obj) { return show(toBase(const_cast<void*>(obj))); };
+    f.showDefault = FreshValue(f.show);  // the derived type's own defaults, though the base may be abstract
     AddField(std::move(f));
   }
   for (const OperationInfo& bo : base->operations) {

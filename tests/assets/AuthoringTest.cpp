@@ -222,6 +222,23 @@ TEST_F(AuthoringTest, TheListingIsReadFromTheRegistry) {
   EXPECT_EQ(none.str(), "");
 }
 
+// A base that scenes cannot add, and a type built on it.
+class GlowBase : public Component {
+ public:
+  float strength = 0.5f;
+};
+class Glow : public ComponentT<Glow, GlowBase> {};
+
+TEST_F(AuthoringTest, TheListingShowsTheDefaultsOfBaseFieldsOnTheTypesBuiltOnThem) {
+  TypeRegistry::Register<GlowBase>("GlowBase").Field("strength", &GlowBase::strength);
+  TypeRegistry::Register<Glow>("Glow").Base<GlowBase>();
+  std::ostringstream base, glow;
+  ASSERT_TRUE(ListTypes(base, "GlowBase"));
+  ASSERT_TRUE(ListTypes(glow, "Glow"));
+  EXPECT_EQ(base.str(), "GlowBase: abstract component (name one of the types built on it)\n  strength: number\n");
+  EXPECT_EQ(glow.str(), "Glow: component\n  strength: number; default 0.5\n");
+}
+
 // The listing through the program, for one of the game's own types.
 TEST_F(AuthoringTest, TheProgramListsAGameTypeAndRefusesAnUnknownOne) {
   auto run = [](const std::string& args, std::string& out) {
