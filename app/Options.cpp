@@ -82,6 +82,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_flag("--watch", o.watch,
                "In a window: reload the scene when one of its files changes on disk; a file with mistakes keeps "
                "the running scene and shows the mistakes over it");
+  // Types for scene authors, printed from the type registry so the listing cannot fall behind the code.
+  auto* listTypes = app.add_option("--list-types", "Print every component type that scenes can use, with its fields "
+                                                   "(kind, default, required, what a reference names, colour "
+                                                   "channels) and bound operations, or only TYPE, and exit");
+  listTypes->expected(0, 1)->type_name("[TYPE]");
 
   try {
     app.parse(argc, argv);
@@ -95,6 +100,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   }
 
   if (check->count() > 0) o.checkScenes = check->results().empty() ? std::string() : check->results().front();
+  if (listTypes->count() > 0) o.listTypes = listTypes->results().empty() ? std::string() : listTypes->results().front();
   if (app.count("--frames")) {
     long n = 0;
     if (!ParseWhole(frames, n) || n < 0)
@@ -155,7 +161,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (app.count("--assets") && o.assetsDir.empty()) return Usage("deflect: --assets needs a folder");
   if (app.count("--input") && o.inputScript.empty()) return Usage("deflect: --input needs a file");
 
-  if (!o.checkScenes) {
+  if (!o.checkScenes && !o.listTypes) {
     if (o.headless && !o.frames && !o.autoplay)
       return Usage("deflect: --headless needs --frames N (or --autoplay), since there is no window to close");
     if (o.levels && o.frames) return Usage("deflect: --levels plays each level to its end, so it cannot go with --frames");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +66,50 @@ std::vector<fs::path> JsonFilesUnder(const fs::path& dir, const fs::path& root,
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// Scenes of the build list first, in build order, then the others as found: a
+// template is checked inside the first scene that uses it, so that is the
+// scene of the lowest build index.
+void InBuildOrder(const std::string& assetsDir, std::vector<std::string>& scenes) {
+  BuildList list;
+  if (!ReadBuildList((fs::path(assetsDir) / "build.json").string(), list, nullptr)) return;
+  auto rank = [&](const std::string& s) {
+    const std::string name = fs::path(s).lexically_normal().generic_string();
+    for (size_t i = 0; i < list.scenes.size(); ++i)
+      if (fs::path(list.scenes[i]).lexically_normal().generic_string() == name) return i;
+    return list.scenes.size();
+  };
+  std::stable_sort(scenes.begin(), scenes.end(),
+                   [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+}
+
+// Loads the scenes, then the templates that no scene uses, and reports each
+// mistake once, for the file where it is written. A template that a scene
+// uses is checked inside the first such scene (in the order given), where its
+// references into that scene resolve: checked alone it would report those as
+// mistakes. A mistake in a template, or in a colour or material file, comes
+// up in every scene (and every instance) that uses it: only its first
+// appearance is kept.
+void CheckEachMistakeOnce(const SceneLoader& loader, const std::vector<std::string>& scenes,
+                          const std::vector<std::string>& templates,
+                          const std::function<void(const std::string&)>& report) {
+  std::set<std::string> seen, used;
+  auto reportOnce = [&](const SceneLoadResult& r, const std::string& own) {
+    for (size_t i = 0; i < r.errors.size(); ++i) {
+      const LoadMistake* m = i < r.mistakes.size() ? &r.mistakes[i] : nullptr;
+      if (m && m->file != own &&
+          !seen.insert(m->file + '\n' + m->path + '\n' + m->field + '\n' + m->message).second)
+        continue;
+      report(r.errors[i]);
+    }
+    used.insert(r.files.begin(), r.files.end());
+  };
+  for (const std::string& s : scenes) reportOnce(loader.Load(s), fs::path(s).lexically_normal().generic_string());
+  for (const std::string& t : templates) {
+    if (used.count(fs::path(t).lexically_normal().generic_string())) continue;
+    reportOnce(loader.CheckTemplateParts(t), fs::path(t).lexically_normal().generic_string());
+  }
 }
 }  // namespace
 
@@ -184,12 +229,8 @@ int CheckScenes(const std::string& target, std::ostream& out) {
   std::string layerError;
   if (!LoadLayersBeside(assetsDir, &layerError)) report(layerError);
   SceneLoader loader(assetsDir);
-  for (const std::string& s : scenes) {
-    SceneLoadResult r = loader.Load(s);
-    for (const std::string& e : r.errors) report(e);
-  }
-  for (const std::string& t : templates)
-    for (const std::string& e : loader.CheckTemplate(t)) report(e);
+  InBuildOrder(assetsDir, scenes);
+  CheckEachMistakeOnce(loader, scenes, templates, report);
   out << (scenes.size() + templates.size()) << " file(s) checked, " << mistakes << " mistake(s)\n";
   return mistakes == 0 ? 0 : 1;
 }

@@ -153,7 +153,7 @@ TEST_F(CheckFolderTest, FileNamesThatAreNotFilesAreMistakesNotAborts) {
   auto [code, text] = Check(dir_);
   EXPECT_EQ(code, 1) << text;
   for (const char* said : {"scenes/Dot.json: /#0: field 'template': cannot open the file '.'",
-                           "cannot open the file 'colors' (used by scenes/Paint.json",
+                           "cannot open the file 'colors': is a folder, not a file (used by scenes/Paint.json",
                            "scenes/a.json: cannot look at the file", "scenes/b.json: cannot look at the file",
                            "scenes/dangling.json: cannot look at the file", "scenes/pipe.json: is not a regular file"})
     EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
