@@ -108,21 +108,21 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   // order and every result, stay as they would be with the pair tested. Only the narrow phase is
   // left out, and the manifold is kept empty. A compound side makes its manifolds piece by piece as
   // its children overlap, so such a pair goes on as usual.
-  if (pair.m_algorithm) {
-    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound() &&
-        NothingReacts(SideOf(o0), SideOf(o1))) {
-      thread_local btManifoldArray manifolds;  // kept for its capacity
-      manifolds.resize(0);
-      pair.m_algorithm->getAllContactManifolds(manifolds);
-      if (manifolds.size() > 0) {
-        for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
-        return;
-      }
-    }
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (o0->getCollisionShape()->isCompound() || o1->getCollisionShape()->isCompound() ||
+      !NothingReacts(SideOf(o0), SideOf(o1))) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
   }
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  thread_local btManifoldArray manifolds;  // kept for its capacity
+  manifolds.resize(0);
+  if (pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(manifolds);
+  if (manifolds.size() == 0) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(manifolds);
+  }
+  for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
 }
 
 // ---------------------------------------------------------------- pairs that began
