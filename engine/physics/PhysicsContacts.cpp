@@ -1,6 +1,9 @@
 // Which pairs meet, the pairs that began to touch in a step (Bullet's contacts and the sweeps of
 // fast bodies), and the callbacks for them.
 #include <algorithm>
+#include <new>
+
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 
 #include "engine/core/Layers.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -14,19 +17,72 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
   return (static_cast<uint64_t>(a) << 32) | b;
 }
 
-// Whether body `below`'s object lies under body `above`'s object in the hierarchy.
-bool IsBelow(const BodyState* below, const BodyState* above) {
-  const Transform* top = &above->rb->transform();
-  for (const Transform* t = below->rb->transform().parent(); t; t = t->parent())
+// Whether a body's object lies below `top` in the hierarchy.
+bool IsBelow(const BodyState* body, const Transform* top) {
+  for (const Transform* t = body->rb->transform().parent(); t; t = t->parent())
     if (t == top) return true;
   return false;
 }
 
-// A body's trigger never reports the bodies of its own hierarchy (a runner's trigger around its
-// own bones, the shields it carries): they would overlap it every step, to no purpose.
+// A trigger never reports the bodies of its own hierarchy: those below its body (a runner's trigger
+// around its own bones, the shields it carries), or below its object when it has no body (a turret
+// man's trigger over his ragdoll). They would overlap it every step, to no purpose.
 bool OwnTriggerOverOwnBody(const PairSide& trigger, const PairSide& other) {
-  return trigger.trigger && trigger.body && other.body && IsBelow(other.body, trigger.body);
+  if (!trigger.trigger || !trigger.collider || !other.body) return false;
+  const Transform* top = trigger.body ? &trigger.body->rb->transform() : &trigger.collider->collider->transform();
+  return IsBelow(other.body, top);
 }
+
+// The narrow phase of a pair that nothing reacts to. It makes the contact manifold at the moment
+// the pair's own algorithm would (its first pass) and keeps it empty, so the dispatcher's manifolds
+// and with them the solver's order, and every result, stay as they would be with the pair tested.
+// Should the pair come to matter (a shield thrown out of the runner's hierarchy), the pair's own
+// algorithm takes over on the same manifold.
+class QuietAlgorithm : public btCollisionAlgorithm {
+ public:
+  QuietAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btCollisionAlgorithmCreateFunc* real)
+      : btCollisionAlgorithm(ci), real_(real), manifold_(ci.m_manifold) {}
+  ~QuietAlgorithm() override {
+    if (delegate_) {
+      delegate_->~btCollisionAlgorithm();
+      m_dispatcher->freeCollisionAlgorithm(delegate_);
+    }
+    if (ownManifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                        const btDispatcherInfo& info, btManifoldResult* result) override {
+    if (!delegate_ && NothingReacts(SideOf(w0->getCollisionObject()), SideOf(w1->getCollisionObject()))) {
+      if (!manifold_) {
+        manifold_ = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
+        ownManifold_ = true;
+      }
+      return;
+    }
+    if (!delegate_) {
+      btCollisionAlgorithmConstructionInfo ci(m_dispatcher, 0);
+      ci.m_manifold = manifold_;
+      delegate_ = real_->CreateCollisionAlgorithm(ci, w0, w1);
+    }
+    delegate_->processCollision(w0, w1, info, result);
+  }
+  btScalar calculateTimeOfImpact(btCollisionObject* o0, btCollisionObject* o1, const btDispatcherInfo& info,
+                                 btManifoldResult* result) override {
+    return delegate_ ? delegate_->calculateTimeOfImpact(o0, o1, info, result) : btScalar(1);
+  }
+  void getAllContactManifolds(btManifoldArray& out) override {
+    if (delegate_) delegate_->getAllContactManifolds(out);
+    if (manifold_ && ownManifold_ && out.findLinearSearch(manifold_) == out.size()) out.push_back(manifold_);
+  }
+
+ private:
+  btCollisionAlgorithmCreateFunc* real_;
+  btCollisionAlgorithm* delegate_ = nullptr;
+  btPersistentManifold* manifold_;
+  bool ownManifold_ = false;
+};
+
+// Bullet's algorithms share one pool; a smaller one fits any slot.
+static_assert(sizeof(QuietAlgorithm) <= sizeof(btConvexConvexAlgorithm));
 
 Vec3 SideVelocity(const ColliderState* cs) {
   const BodyState* o = cs->owner;
@@ -102,27 +158,21 @@ ColliderState* ResolveCollider(const btCollisionObject* obj, int childIndex) {
   return bs->solids[0];
 }
 
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  // A pair that nothing reacts to still stays in the pair cache and keeps its contact manifold, made
-  // by its first pass as Bullet would make it: the order of pairs and manifolds, and so the solver's
-  // order and every result, stay as they would be with the pair tested. Only the narrow phase is
-  // left out, and the manifold is kept empty. A compound side makes its manifolds piece by piece as
-  // its children overlap, so such a pair goes on as usual.
-  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (o0->getCollisionShape()->isCompound() || o1->getCollisionShape()->isCompound() ||
-      !NothingReacts(SideOf(o0), SideOf(o1))) {
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    return;
-  }
-  thread_local btManifoldArray manifolds;  // kept for its capacity
-  manifolds.resize(0);
-  if (pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(manifolds);
-  if (manifolds.size() == 0) {
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-    if (pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(manifolds);
-  }
-  for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+btCollisionAlgorithm* QuietCreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                              const btCollisionObjectWrapper* w0,
+                                                              const btCollisionObjectWrapper* w1) {
+  // A compound side makes an algorithm, and a manifold, for each child as it comes near: its children
+  // come here one by one.
+  if (!w0->getCollisionShape()->isCompound() && !w1->getCollisionShape()->isCompound() &&
+      NothingReacts(SideOf(w0->getCollisionObject()), SideOf(w1->getCollisionObject())))
+    return new (ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(QuietAlgorithm))) QuietAlgorithm(ci, real);
+  return real->CreateCollisionAlgorithm(ci, w0, w1);
+}
+
+btCollisionAlgorithmCreateFunc* PairConfiguration::getCollisionAlgorithmCreateFunc(int type0, int type1) {
+  QuietCreateFunc& f = quiet_[type0][type1];
+  if (!f.real) f.real = btDefaultCollisionConfiguration::getCollisionAlgorithmCreateFunc(type0, type1);
+  return &f;
 }
 
 // ---------------------------------------------------------------- pairs that began

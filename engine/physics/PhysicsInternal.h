@@ -171,12 +171,29 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Hands a pair that nothing reacts to an algorithm that skips the narrow phase, and every other
+// pair Bullet's own.
+struct QuietCreateFunc : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* real = nullptr;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* w0,
+                                                 const btCollisionObjectWrapper* w1) override;
+};
+
+class PairConfiguration : public btDefaultCollisionConfiguration {
+ public:
+  btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int type0, int type1) override;
+
+ private:
+  QuietCreateFunc quiet_[MAX_BROADPHASE_COLLISION_TYPES][MAX_BROADPHASE_COLLISION_TYPES];
+};
+
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& s);
   ~Impl();
 
   Scene& scene;
-  btDefaultCollisionConfiguration config;
+  PairConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -253,8 +270,6 @@ PairSide SideOf(const btCollisionObject* obj);
 bool SidesMeet(const PairSide& a, const PairSide& b);
 // Whether nothing can react to two sides that meet (a body's trigger over its own child bodies).
 bool NothingReacts(const PairSide& a, const PairSide& b);
-// The dispatcher's near callback: the narrow phase for every pair but those that nothing reacts to.
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 // The collider a contact on obj refers to (child index for compound bodies).
 ColliderState* ResolveCollider(const btCollisionObject* obj, int childIndex);
 // The colliders' chains (see ColliderState::chain).

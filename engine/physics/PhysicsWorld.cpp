@@ -54,7 +54,6 @@ PhysicsWorld::Impl::Impl(Scene& s) : scene(s) {
   info.m_splitImpulse = 1;
   solver.setRandSeed(0);
   world.getPairCache()->setOverlapFilterCallback(&filter);
-  dispatcher.setNearCallback(&NearCallback);
   // Static objects rest; the ones that move are woken for a step and get their AABB refreshed by hand.
   world.setForceUpdateAllAabbs(false);
   world.getDispatchInfo().m_useContinuous = true;

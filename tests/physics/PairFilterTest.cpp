@@ -29,7 +29,8 @@ Runner MakeRunner(PhysicsTest& t, Vec3 at) {
     GameObject* bone = t.scene->CreateGameObject("Bone" + std::to_string(k), parent);
     bone->transform().SetLocalPosition({0, k == 1 ? 0.3f : -0.3f, 0});
     t.Body(bone, true);
-    t.Box(bone, {0.2f, 0.3f, 0.2f});
+    BoxCollider* box = t.Box(bone, {0.2f, 0.3f, 0.2f});
+    if (k == 2) box->center = {0, 0.05f, 0};  // a compound body, whose children pair one by one
     r.boneRecs.push_back(bone->AddComponent<Recorder>());
     r.bones.push_back(bone);
     if (k == 0) parent = &bone->transform();
@@ -98,6 +99,21 @@ TEST_F(PhysicsTest, OwnPartsStaySilentAsARagdollAndMeetOnceTheyLeaveTheHierarchy
   Steps(2);
   EXPECT_EQ(r.rec->triggers, std::vector<std::string>{"Shield"});
   EXPECT_EQ(r.shieldRec->triggers, std::vector<std::string>{"Runner"});
+}
+
+TEST_F(PhysicsTest, TriggerWithoutBodyIgnoresBodiesBelowItsObjectOnly) {
+  // A turret man: a static trigger over his own kinematic ragdoll, hit by a bullet.
+  GameObject* man = Object("Man", {0, 0, 0});
+  Box(man, {1, 2, 1}, true);
+  auto* manRec = man->AddComponent<Recorder>();
+  GameObject* limb = scene->CreateGameObject("Limb", &man->transform());
+  Body(limb, true);
+  Box(limb, {0.3f, 0.3f, 0.3f});
+  GameObject* bullet = Object("Bullet", {0, 0, -2});
+  Body(bullet)->SetVelocity({0, 0, 10});
+  Ball(bullet, 0.1f);
+  Steps(30);
+  EXPECT_EQ(manRec->triggers, std::vector<std::string>{"Bullet"});
 }
 
 TEST_F(PhysicsTest, KinematicBodyLeftStillHoldsWhatRestsOnItAndCarriesItWhenMoved) {
