@@ -359,12 +359,28 @@ void BM_Raw500BoxesOnFloorWith100Triggers(benchmark::State& state) {
 }
 BENCHMARK(BM_Raw500BoxesOnFloorWith100Triggers)->UseManualTime()->Iterations(8)->Unit(benchmark::kMicrosecond);
 
-void BM_Raw50FastSpheresCrossing50Triggers(benchmark::State& state) {
+// Every trigger a swept sphere passes, as a program must look for them: Bullet's own sweep stops a
+// fast body at solids only.
+struct RawSweep : btCollisionWorld::ConvexResultCallback {
+  long hits = 0;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return !static_cast<btCollisionObject*>(proxy->m_clientObject)->hasContactResponse();
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override {
+    ++hits;
+    return m_closestHitFraction;
+  }
+};
+
+// With sweep, the raw program finds the thin triggers that the wrapper finds; without, it misses
+// those a sphere jumps in one step.
+void RawFastSpheres(benchmark::State& state, bool sweep) {
   RawWorld w;
   btCollisionShape* plate = w.Box({30, 1, 0.025f});
   for (int i = 0; i < 50; ++i) w.Fixed(plate, {0, 1, 2.0f + 2.0f * i}, true, kStaticTrigger, kDynamic);
-  btCollisionShape* sphere = w.Keep(new btSphereShape(0.1f));
+  auto* sphere = static_cast<btSphereShape*>(w.Keep(new btSphereShape(0.1f)));
   std::vector<btRigidBody*> bodies;
+  std::vector<btTransform> before(50);
   for (int i = 0; i < 50; ++i) {
     btRigidBody* b = w.Body(sphere, {-24.5f + i, 1, 0}, 1, kDynamic, kAll);
     b->setFlags(BT_DISABLE_WORLD_GRAVITY);
@@ -374,18 +390,34 @@ void BM_Raw50FastSpheresCrossing50Triggers(benchmark::State& state) {
     b->setLinearVelocity(btVector3(0, 0, 80));
     bodies.push_back(b);
   }
+  long hits = 0;
   for (auto _ : state) {
+    for (size_t i = 0; i < bodies.size(); ++i) before[i] = bodies[i]->getWorldTransform();
     w.Step();
-    for (btRigidBody* b : bodies)
-      if (b->getWorldTransform().getOrigin().z() > 101) {
-        btTransform t = b->getWorldTransform();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      btRigidBody* b = bodies[i];
+      const btTransform& after = b->getWorldTransform();
+      if (sweep && (after.getOrigin() - before[i].getOrigin()).length2() >= 0.1f * 0.1f) {
+        RawSweep cb;
+        w.world.convexSweepTest(sphere, before[i], after, cb, 0);
+        hits += cb.hits;
+      }
+      if (after.getOrigin().z() > 101) {
+        btTransform t = after;
         t.getOrigin().setZ(0);
         b->setCenterOfMassTransform(t);
       }
+    }
   }
   benchmark::DoNotOptimize(w.overlaps);
+  benchmark::DoNotOptimize(hits);
 }
+
+void BM_Raw50FastSpheresCrossing50Triggers(benchmark::State& state) { RawFastSpheres(state, false); }
 BENCHMARK(BM_Raw50FastSpheresCrossing50Triggers)->Unit(benchmark::kMicrosecond);
+
+void BM_Raw50FastSpheresCrossing50TriggersWithSweep(benchmark::State& state) { RawFastSpheres(state, true); }
+BENCHMARK(BM_Raw50FastSpheresCrossing50TriggersWithSweep)->Unit(benchmark::kMicrosecond);
 
 void BM_RawRunnerWithBonesAndShields(benchmark::State& state) {
   RawWorld w;
