@@ -1,0 +1,58 @@
+# Build-time step: gathers a fuzz target's seed corpus from the project's own files and writes its
+# dictionary, so neither is a hand-kept copy that drifts from assets/ and tests/.
+#   cmake -DROOT=<source tree> -DDEST=<seed folder> -DDICT=<dictionary> -DBASE=<hand-written tokens>
+#         -DGLOBS=<glob;glob> [-DCLIPS=ON] -P Seeds.cmake
+# A seed is named by its path in the tree, so files of one name in two folders stay apart. With
+# CLIPS, each clip inside a controller file becomes a seed of its own.
+cmake_minimum_required(VERSION 3.20)
+
+file(REMOVE_RECURSE "${DEST}")
+file(MAKE_DIRECTORY "${DEST}")
+set(files)
+foreach(glob IN LISTS GLOBS)
+  file(GLOB_RECURSE found "${ROOT}/${glob}")
+  list(APPEND files ${found})
+endforeach()
+list(REMOVE_DUPLICATES files)
+list(SORT files)
+
+set(tokens)
+foreach(f IN LISTS files)
+  file(RELATIVE_PATH rel "${ROOT}" "${f}")
+  string(REPLACE "/" "_" flat "${rel}")
+  file(READ "${f}" text)
+  if(CLIPS)
+    string(JSON clips ERROR_VARIABLE err GET "${text}" clips)
+    if(err)
+      continue()
+    endif()
+    string(JSON count ERROR_VARIABLE err LENGTH "${text}" clips)
+    if(err OR count EQUAL 0)
+      continue()
+    endif()
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON name MEMBER "${text}" clips ${i})
+      string(JSON clip GET "${text}" clips "${name}")
+      file(WRITE "${DEST}/${flat}_${name}.json" "${clip}\n")
+    endforeach()
+  else()
+    configure_file("${f}" "${DEST}/${flat}" COPYONLY)
+  endif()
+  # Every quoted word of the seeds: the keys, the type names and the enum words the loaders know.
+  string(REGEX MATCHALL "\"[A-Za-z_][A-Za-z0-9_./-]*\"" words "${text}")
+  list(APPEND tokens ${words})
+endforeach()
+list(REMOVE_DUPLICATES tokens)
+list(SORT tokens)
+
+file(READ "${BASE}" dict)
+string(APPEND dict "# Gathered from the seeds at build time.\n")
+foreach(t IN LISTS tokens)
+  string(LENGTH "${t}" n)
+  if(n LESS 48)
+    string(REPLACE "\"" "\\\"" escaped "${t}")
+    string(APPEND dict "\"${escaped}\"\n")
+  endif()
+endforeach()
+file(WRITE "${DICT}" "${dict}")
