@@ -3,6 +3,7 @@
 // defaults, a progress key that holds a whole number in range reads as that number whatever the
 // other keys hold, and what is written reads back the same.
 #include <climits>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -37,6 +38,13 @@ Expected Expect(const uint8_t* data, size_t size) {
       duplicate = true;
     return depth <= kJudgedDepth;
   };
+  // The JSON parser stops at a NUL byte as at the end of the input, yet JSON allows a raw NUL
+  // nowhere: bytes after it are bytes after the value.
+  if (std::memchr(data, 0, size)) {
+    e.object = nlohmann::json(nlohmann::json::value_t::discarded);
+    e.judged = true;
+    return e;
+  }
   e.object = nlohmann::json::parse(data, data + size, watch, /*allow_exceptions=*/false);
   e.whole = !e.object.is_discarded() && e.object.is_object();
   e.judged = !duplicate && deepest <= kJudgedDepth;

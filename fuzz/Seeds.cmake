@@ -1,7 +1,7 @@
 # Build-time step: gathers a fuzz target's seed corpus from the project's own files and writes its
 # dictionary, so neither is a hand-kept copy that drifts from assets/ and tests/.
 #   cmake -DROOT=<source tree> -DDEST=<seed folder> -DDICT=<dictionary> -DBASE=<hand-written tokens>
-#         -DGLOBS=<glob;glob> [-DCLIPS=ON] -P Seeds.cmake
+#         -DGLOBS=<glob|glob> [-DCLIPS=ON] -P Seeds.cmake
 # A seed is named by its path in the tree, so files of one name in two folders stay apart. With
 # CLIPS, each clip inside a controller file becomes a seed of its own.
 cmake_minimum_required(VERSION 3.20)
@@ -9,6 +9,7 @@ cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE "${DEST}")
 file(MAKE_DIRECTORY "${DEST}")
 set(files)
+string(REPLACE "|" ";" GLOBS "${GLOBS}")
 foreach(glob IN LISTS GLOBS)
   file(GLOB_RECURSE found "${ROOT}/${glob}")
   list(APPEND files ${found})
