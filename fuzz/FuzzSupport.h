@@ -25,7 +25,14 @@ inline const fs::path& ScratchDir() {
   static const fs::path dir = [] {
     std::error_code ec;
     fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path d = base / ("deflect-fuzz-" + std::to_string(getpid()));
+    // A run that crashed never reached its exit handler: its folder goes now, if its process has.
+    const std::string prefix = "deflect-fuzz-";
+    for (const auto& entry : fs::directory_iterator(base, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && !fs::exists("/proc/" + name.substr(prefix.size()), ec))
+        fs::remove_all(entry.path(), ec);
+    }
+    fs::path d = base / (prefix + std::to_string(getpid()));
     fs::remove_all(d, ec);
     fs::create_directories(d);
     std::atexit([] {
