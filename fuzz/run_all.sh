@@ -36,6 +36,7 @@ for t in "$@"; do
   log="$build/fuzz-logs/$t.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   rc=$(cat "$build/fuzz-logs/$t.rc" 2>/dev/null || echo 1)
   result=ok
   if [ "$rc" != 0 ]; then
@@ -43,7 +44,6 @@ for t in "$@"; do
     unit=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
     result="FAILED (exit $rc) ${unit:-see $log}"
   fi
-  rate=$(( ${runs:-0} / (seconds > 0 ? seconds : 1) ))
-  printf '%-14s %12s %10s %8s  %s\n' "$t" "${runs:-?}" "$rate" "${rss:-?}" "$result"
+  printf '%-14s %12s %10s %8s  %s\n' "$t" "${runs:-?}" "${rate:-?}" "${rss:-?}" "$result"
 done
 exit $status
