@@ -6,21 +6,26 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Text.h"
 #include "game/frame/Analytics.h"
 #include "game/frame/Configuration.h"
 #include "game/frame/EcsStartup.h"
+#include "game/frame/LoadChecks.h"
 #include "game/frame/Loader.h"
 #include "game/frame/SceneObjects.h"
+#include "game/outcome/OutcomeTypes.h"
 #include "game/outcome/WinColliderCheck.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
+#include "game/player/PlayerTypes.h"
+#include "game/scenery/SceneryTypes.h"
 #include "game/screens/LooseMenu.h"
 #include "game/screens/PlayMenu.h"
+#include "game/screens/ScreenTypes.h"
 #include "game/screens/StartMenu.h"
 #include "game/screens/WinMenu.h"
+#include "game/turrets/TurretTypes.h"
+#include "game/walls/WallTypes.h"
 
 namespace Dravent {
 
@@ -45,13 +50,6 @@ void RegisterAssets() {
       .Field("cameraFollowSmoothness", &Configuration::cameraFollowSmoothness)
       .Field("cameraOffset", &Configuration::cameraOffset)
       .Field("shieldFx", &Configuration::shieldFx);
-}
-
-// The systems use these references without testing them, so a scene that lacks one is refused
-// at load time with the field named, instead of failing on the first frame.
-template <class T, class H>
-void Require(LoadContext& ctx, const char* field, const H& handle) {
-  if (!handle) ctx.Error(std::string("'") + field + "' must be set");
 }
 
 // The object at or above `go` that is inactive in the scene, not counting `screens` (start-up
@@ -161,54 +159,12 @@ void RegisterFrame() {
   TypeRegistry::Register<Loader>("Loader");
 }
 
-void RegisterScreens() {
-  // A panel fades its own canvas group and shows its first child; without them it cannot work.
-  TypeRegistry::Register<UIController>("UIController").OnLoaded([](UIController& p, LoadContext& ctx) {
-    if (!p.gameObject().GetComponent<engine::CanvasGroup>())
-      ctx.Error("a screen panel needs a CanvasGroup on its own object");
-    if (p.transform().childCount() == 0) ctx.Error("a screen panel needs a first child (its container)");
-  });
-
-  TypeRegistry::Register<StartMenu>("StartMenu")
-      .Base<UIController>()
-      .Field("levelN", &StartMenu::levelN)
-      .Field("levelN1", &StartMenu::levelN1)
-      .Field("StartPanel", &StartMenu::StartPanel)
-      .Field("delay", &StartMenu::delay)
-      .Field("playerRands", &StartMenu::playerRands)
-      .Field("shield", &StartMenu::shield)
-      .Operation("StartGame", &StartMenu::StartGame)
-      .OnLoaded([](StartMenu& m, LoadContext& ctx) {
-        Require<engine::Text>(ctx, "levelN", m.levelN);
-        Require<engine::Text>(ctx, "levelN1", m.levelN1);
-        Require<engine::GameObject>(ctx, "StartPanel", m.StartPanel);
-      });
-
-  TypeRegistry::Register<PlayMenu>("PlayMenu")
-      .Base<UIController>()
-      .Field("progress", &PlayMenu::progress)
-      .Field("redSreen", &PlayMenu::redSreen)
-      .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
-      .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
-      .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
-        Require<engine::Text>(ctx, "progress", m.progress);
-        Require<UIController>(ctx, "redSreen", m.redSreen);
-      });
-
-  TypeRegistry::Register<WinMenu>("WinMenu")
-      .Base<UIController>()
-      .Operation("ContinueButton", &WinMenu::ContinueButton)
-      .Operation("RestartButton", &WinMenu::RestartButton);
-
-  TypeRegistry::Register<LooseMenu>("LooseMenu").Base<UIController>().Operation("RestartButton", &LooseMenu::RestartButton);
-}
-
 }  // namespace
 
 void RegisterGameTypes() {
   RegisterAssets();
   RegisterFrame();
-  RegisterScreens();
+  RegisterScreenTypes();
   RegisterPlayerTypes();
   RegisterTurretTypes();
   RegisterWallTypes();
