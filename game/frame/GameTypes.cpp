@@ -5,7 +5,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "game/frame/Analytics.h"
 #include "game/frame/Configuration.h"
 #include "game/frame/EcsStartup.h"
@@ -61,15 +60,6 @@ const engine::GameObject* InactiveAbove(const engine::GameObject& go, const engi
     g = parent ? &parent->gameObject() : nullptr;
   }
   return nullptr;
-}
-
-bool IsAtOrBelow(const engine::GameObject& go, const engine::GameObject& root) {
-  for (const engine::GameObject* g = &go; g;) {
-    if (g == &root) return true;
-    engine::Transform* parent = g->transform().parent();
-    g = parent ? &parent->gameObject() : nullptr;
-  }
-  return false;
 }
 
 // A panel finds its canvas group and container when its object first becomes active, and
@@ -141,7 +131,7 @@ void RegisterFrame() {
         Require<PlayerController>(ctx, "input", u.input);
         // Only panels below the screens object are given the world, and the start screen
         // creates the run's entities in it.
-        if (u.startMenu && !IsAtOrBelow(u.startMenu->gameObject(), screens))
+        if (u.startMenu && !u.startMenu->transform().IsChildOf(screens.transform()))
           ctx.Error("'startMenu' panel '" + u.startMenu->gameObject().name + "' must sit on '" + screens.name +
                     "' or below it, where start-up hands the panels the world");
       });
