@@ -68,12 +68,12 @@ const engine::GameObject* InactiveAbove(const engine::GameObject& go, const engi
 // was never found.
 template <class Want>
 void RequireKind(LoadContext& ctx, const char* field, const engine::Handle<UIController>& panel,
-                 const char* kind, const engine::GameObject& screens) {
-  if (!panel) {
-    ctx.Error(std::string("'") + field + "' must be set");
-  } else if (!dynamic_cast<Want*>(panel.Get())) {
-    ctx.Error(std::string("'") + field + "' must name a " + kind + ", but '" + panel->gameObject().name +
-              "' has a different panel");
+                 const engine::GameObject& screens) {
+  Require(ctx, field, panel);
+  if (!panel) return;
+  if (!dynamic_cast<Want*>(panel.Get())) {
+    ctx.Error(std::string("'") + field + "' must name a " + TypeRegistry::NameOf(typeid(Want)) + ", but '" +
+              panel->gameObject().name + "' has a different panel");
   } else if (const engine::GameObject* off = InactiveAbove(panel->gameObject(), screens)) {
     ctx.Error(std::string("'") + field + "' panel '" + panel->gameObject().name + "' would never be created: '" +
               off->name + "' is inactive (only the screens object may start inactive; hide a panel by its container)");
@@ -122,12 +122,12 @@ void RegisterFrame() {
       .Field("input", &UIObjects::input)
       .OnLoaded([](UIObjects& u, LoadContext& ctx) {
         const engine::GameObject& screens = u.gameObject();
-        RequireKind<UIController>(ctx, "gameFade", u.gameFade, "UIController", screens);
-        RequireKind<StartMenu>(ctx, "startMenu", u.startMenu, "StartMenu", screens);
-        RequireKind<WinMenu>(ctx, "winMenu", u.winMenu, "WinMenu", screens);
-        RequireKind<LooseMenu>(ctx, "looseMenu", u.looseMenu, "LooseMenu", screens);
-        RequireKind<PlayMenu>(ctx, "playMenu", u.playMenu, "PlayMenu", screens);
-        RequireKind<UIController>(ctx, "miniGameMenu", u.miniGameMenu, "UIController", screens);
+        RequireKind<UIController>(ctx, "gameFade", u.gameFade, screens);
+        RequireKind<StartMenu>(ctx, "startMenu", u.startMenu, screens);
+        RequireKind<WinMenu>(ctx, "winMenu", u.winMenu, screens);
+        RequireKind<LooseMenu>(ctx, "looseMenu", u.looseMenu, screens);
+        RequireKind<PlayMenu>(ctx, "playMenu", u.playMenu, screens);
+        RequireKind<UIController>(ctx, "miniGameMenu", u.miniGameMenu, screens);
         Require<PlayerController>(ctx, "input", u.input);
         // Only panels below the screens object are given the world, and the start screen
         // creates the run's entities in it.
