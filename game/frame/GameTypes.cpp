@@ -5,22 +5,26 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Text.h"
 #include "game/frame/Analytics.h"
 #include "game/frame/Configuration.h"
 #include "game/frame/EcsStartup.h"
+#include "game/frame/LoadChecks.h"
 #include "game/frame/Loader.h"
 #include "game/frame/SceneObjects.h"
+#include "game/outcome/OutcomeTypes.h"
 #include "game/outcome/WinColliderCheck.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
+#include "game/player/PlayerTypes.h"
+#include "game/scenery/SceneryTypes.h"
 #include "game/screens/LooseMenu.h"
 #include "game/screens/PlayMenu.h"
+#include "game/screens/ScreenTypes.h"
 #include "game/screens/StartMenu.h"
 #include "game/screens/WinMenu.h"
+#include "game/turrets/TurretTypes.h"
+#include "game/walls/WallTypes.h"
 
 namespace Dravent {
 
@@ -47,13 +51,6 @@ void RegisterAssets() {
       .Field("shieldFx", &Configuration::shieldFx);
 }
 
-// The systems use these references without testing them, so a scene that lacks one is refused
-// at load time with the field named, instead of failing on the first frame.
-template <class T, class H>
-void Require(LoadContext& ctx, const char* field, const H& handle) {
-  if (!handle) ctx.Error(std::string("'") + field + "' must be set");
-}
-
 // The object at or above `go` that is inactive in the scene, not counting `screens` (start-up
 // switches that one on), or nullptr.
 const engine::GameObject* InactiveAbove(const engine::GameObject& go, const engine::GameObject& screens) {
@@ -65,27 +62,18 @@ const engine::GameObject* InactiveAbove(const engine::GameObject& go, const engi
   return nullptr;
 }
 
-bool IsAtOrBelow(const engine::GameObject& go, const engine::GameObject& root) {
-  for (const engine::GameObject* g = &go; g;) {
-    if (g == &root) return true;
-    engine::Transform* parent = g->transform().parent();
-    g = parent ? &parent->gameObject() : nullptr;
-  }
-  return false;
-}
-
 // A panel finds its canvas group and container when its object first becomes active, and
 // start-up activates only the screens object. A panel under any other inactive object would
 // never be created: its Show would do nothing and the screen flow would read a container that
 // was never found.
 template <class Want>
 void RequireKind(LoadContext& ctx, const char* field, const engine::Handle<UIController>& panel,
-                 const char* kind, const engine::GameObject& screens) {
-  if (!panel) {
-    ctx.Error(std::string("'") + field + "' must be set");
-  } else if (!dynamic_cast<Want*>(panel.Get())) {
-    ctx.Error(std::string("'") + field + "' must name a " + kind + ", but '" + panel->gameObject().name +
-              "' has a different panel");
+                 const engine::GameObject& screens) {
+  Require(ctx, field, panel);
+  if (!panel) return;
+  if (!dynamic_cast<Want*>(panel.Get())) {
+    ctx.Error(std::string("'") + field + "' must name a " + TypeRegistry::NameOf(typeid(Want)) + ", but '" +
+              panel->gameObject().name + "' has a different panel");
   } else if (const engine::GameObject* off = InactiveAbove(panel->gameObject(), screens)) {
     ctx.Error(std::string("'") + field + "' panel '" + panel->gameObject().name + "' would never be created: '" +
               off->name + "' is inactive (only the screens object may start inactive; hide a panel by its container)");
@@ -134,16 +122,16 @@ void RegisterFrame() {
       .Field("input", &UIObjects::input)
       .OnLoaded([](UIObjects& u, LoadContext& ctx) {
         const engine::GameObject& screens = u.gameObject();
-        RequireKind<UIController>(ctx, "gameFade", u.gameFade, "UIController", screens);
-        RequireKind<StartMenu>(ctx, "startMenu", u.startMenu, "StartMenu", screens);
-        RequireKind<WinMenu>(ctx, "winMenu", u.winMenu, "WinMenu", screens);
-        RequireKind<LooseMenu>(ctx, "looseMenu", u.looseMenu, "LooseMenu", screens);
-        RequireKind<PlayMenu>(ctx, "playMenu", u.playMenu, "PlayMenu", screens);
-        RequireKind<UIController>(ctx, "miniGameMenu", u.miniGameMenu, "UIController", screens);
+        RequireKind<UIController>(ctx, "gameFade", u.gameFade, screens);
+        RequireKind<StartMenu>(ctx, "startMenu", u.startMenu, screens);
+        RequireKind<WinMenu>(ctx, "winMenu", u.winMenu, screens);
+        RequireKind<LooseMenu>(ctx, "looseMenu", u.looseMenu, screens);
+        RequireKind<PlayMenu>(ctx, "playMenu", u.playMenu, screens);
+        RequireKind<UIController>(ctx, "miniGameMenu", u.miniGameMenu, screens);
         Require<PlayerController>(ctx, "input", u.input);
         // Only panels below the screens object are given the world, and the start screen
         // creates the run's entities in it.
-        if (u.startMenu && !IsAtOrBelow(u.startMenu->gameObject(), screens))
+        if (u.startMenu && !u.startMenu->transform().IsChildOf(screens.transform()))
           ctx.Error("'startMenu' panel '" + u.startMenu->gameObject().name + "' must sit on '" + screens.name +
                     "' or below it, where start-up hands the panels the world");
       });
@@ -161,54 +149,12 @@ void RegisterFrame() {
   TypeRegistry::Register<Loader>("Loader");
 }
 
-void RegisterScreens() {
-  // A panel fades its own canvas group and shows its first child; without them it cannot work.
-  TypeRegistry::Register<UIController>("UIController").OnLoaded([](UIController& p, LoadContext& ctx) {
-    if (!p.gameObject().GetComponent<engine::CanvasGroup>())
-      ctx.Error("a screen panel needs a CanvasGroup on its own object");
-    if (p.transform().childCount() == 0) ctx.Error("a screen panel needs a first child (its container)");
-  });
-
-  TypeRegistry::Register<StartMenu>("StartMenu")
-      .Base<UIController>()
-      .Field("levelN", &StartMenu::levelN)
-      .Field("levelN1", &StartMenu::levelN1)
-      .Field("StartPanel", &StartMenu::StartPanel)
-      .Field("delay", &StartMenu::delay)
-      .Field("playerRands", &StartMenu::playerRands)
-      .Field("shield", &StartMenu::shield)
-      .Operation("StartGame", &StartMenu::StartGame)
-      .OnLoaded([](StartMenu& m, LoadContext& ctx) {
-        Require<engine::Text>(ctx, "levelN", m.levelN);
-        Require<engine::Text>(ctx, "levelN1", m.levelN1);
-        Require<engine::GameObject>(ctx, "StartPanel", m.StartPanel);
-      });
-
-  TypeRegistry::Register<PlayMenu>("PlayMenu")
-      .Base<UIController>()
-      .Field("progress", &PlayMenu::progress)
-      .Field("redSreen", &PlayMenu::redSreen)
-      .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
-      .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
-      .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
-        Require<engine::Text>(ctx, "progress", m.progress);
-        Require<UIController>(ctx, "redSreen", m.redSreen);
-      });
-
-  TypeRegistry::Register<WinMenu>("WinMenu")
-      .Base<UIController>()
-      .Operation("ContinueButton", &WinMenu::ContinueButton)
-      .Operation("RestartButton", &WinMenu::RestartButton);
-
-  TypeRegistry::Register<LooseMenu>("LooseMenu").Base<UIController>().Operation("RestartButton", &LooseMenu::RestartButton);
-}
-
 }  // namespace
 
 void RegisterGameTypes() {
   RegisterAssets();
   RegisterFrame();
-  RegisterScreens();
+  RegisterScreenTypes();
   RegisterPlayerTypes();
   RegisterTurretTypes();
   RegisterWallTypes();

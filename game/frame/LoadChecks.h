@@ -3,15 +3,25 @@
 // scene sets without testing them, so a scene that lacks one is refused when it loads, naming the
 // field, instead of failing in the middle of a level.
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
 
 namespace Dravent {
 
-// Reports `field` when the reference is not set.
-template <class H>
+// Reports `field` when the reference is not set. Require<T> also states what the code reads
+// through it, and the compiler holds the field to that: a field whose type no longer refers to a
+// T (or to something derived from T) stops the build here instead of leaving a stale promise.
+template <class T = void, class H>
 void Require(engine::LoadContext& ctx, const char* field, const H& handle) {
+  if constexpr (!std::is_void_v<T>) {
+    using Referenced = std::remove_pointer_t<decltype(std::declval<const H&>().Get())>;
+    static_assert(std::is_base_of_v<T, Referenced>, "the field does not refer to the type its check names");
+  }
   if (!handle) ctx.Error(std::string("'") + field + "' must be set");
 }
 
@@ -20,6 +30,14 @@ template <class H>
 void RequireEach(engine::LoadContext& ctx, const char* field, const std::vector<H>& list) {
   for (size_t i = 0; i < list.size(); ++i)
     if (!list[i]) ctx.Error(std::string("'") + field + "[" + std::to_string(i) + "]' must be set");
+}
+
+// True when the object carries a trigger among its colliders: a behaviour hears entries only
+// through a trigger on its own object.
+inline bool HasTrigger(const engine::GameObject& go) {
+  for (const engine::Collider* c : go.GetComponents<engine::Collider>())
+    if (c->isTrigger) return true;
+  return false;
 }
 
 }  // namespace Dravent

@@ -1,10 +1,11 @@
 // Scene names and scene-set fields of the finish zone and the bonus game's event relay.
+#include "game/outcome/OutcomeTypes.h"
+
 #include <string>
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/fx/ParticleSystem.h"
-#include "engine/physics/Collider.h"
-#include "game/frame/GameTypes.h"
+#include "game/frame/LoadChecks.h"
 #include "game/frame/SceneObjects.h"
 #include "game/outcome/DropShield.h"
 #include "game/outcome/WinColliderCheck.h"
@@ -20,12 +21,10 @@ namespace {
 // The zone and the bonus game use these without testing them, so a scene that lacks one is
 // refused at load time, naming the field, instead of stopping at the finish line.
 void CheckZone(WinColliderCheck& z, LoadContext& ctx) {
-  if (!z.smallGame) ctx.Error("'smallGame' must be set");
-  else if (!z.smallGame->shieldPoses) ctx.Error("'smallGame' has no 'shieldPoses'");
-  if (!z.finishFX) ctx.Error("'finishFX' must be set");
-  bool trigger = false;
-  for (engine::Collider* c : z.gameObject().GetComponents<engine::Collider>()) trigger = trigger || c->isTrigger;
-  if (!trigger) ctx.Error("the finish zone needs a trigger collider on its own object");
+  Require(ctx, "smallGame", z.smallGame);
+  if (z.smallGame && !z.smallGame->shieldPoses) ctx.Error("'smallGame' has no 'shieldPoses'");
+  Require(ctx, "finishFX", z.finishFX);
+  if (!HasTrigger(z.gameObject())) ctx.Error("the finish zone needs a trigger collider on its own object");
 }
 
 // Animation events reach the behaviours of the animated object, and the relay finds the runner

@@ -1,4 +1,6 @@
 // Scene names and scene-set fields of the runner, its shield ring and the touch input.
+#include "game/player/PlayerTypes.h"
+
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -9,7 +11,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
-#include "game/frame/GameTypes.h"
 #include "game/frame/LoadChecks.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
@@ -51,8 +52,7 @@ void CheckPlayer(Player& p, LoadContext& ctx) {
   Require(ctx, "sgline", p.sgline);
   if (p.sgline && !p.sgline->transform().parent()) ctx.Error("'sgline' must sit under a parent object, which is shown and hidden");
   if (p.bones.empty()) ctx.Error("'bones' needs at least one ragdoll bone (the camera follows the first after death)");
-  for (size_t i = 0; i < p.bones.size(); ++i)
-    if (!p.bones[i]) ctx.Error("'bones[" + std::to_string(i) + "]' must be set");
+  RequireEach(ctx, "bones", p.bones);
 }
 
 }  // namespace

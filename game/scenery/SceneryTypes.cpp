@@ -1,4 +1,6 @@
 // Scene names of the camera and scenery behaviours.
+#include "game/scenery/SceneryTypes.h"
+
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -9,7 +11,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "game/frame/Constants.h"
-#include "game/frame/GameTypes.h"
 #include "game/frame/LoadChecks.h"
 #include "game/scenery/Bird.h"
 #include "game/scenery/BirdsAnchor.h"
@@ -54,12 +55,9 @@ void CheckBirdsAnchor(BirdsAnchor& f, LoadContext& ctx) {
   auto* body = go.GetComponent<engine::Rigidbody>();
   if (!body) ctx.Error("a flock's anchor needs a Rigidbody on its own object: the birds' springs end on it");
   else if (!body->isKinematic) ctx.Error("a flock's anchor Rigidbody must be kinematic: the anchor is moved by its transform");
-  bool trigger = false;
-  for (const engine::Collider* c : go.GetComponents<engine::Collider>()) trigger = trigger || c->isTrigger;
-  if (!trigger) ctx.Error("a flock's anchor needs a trigger collider on its own object: the runner startles it there");
+  if (!HasTrigger(go)) ctx.Error("a flock's anchor needs a trigger collider on its own object: the runner startles it there");
   if (f.birds.empty()) ctx.Error("'birds' needs at least one Bird");
-  for (size_t i = 0; i < f.birds.size(); ++i)
-    if (!f.birds[i]) ctx.Error("'birds[" + std::to_string(i) + "]' must be set");
+  RequireEach(ctx, "birds", f.birds);
   if (f.m_birdPrefab && !f.m_birdPrefab->GetComponent<Bird>()) ctx.Error("'m_birdPrefab' must carry a Bird on its root object");
 }
 

@@ -1,4 +1,6 @@
 // Scene names and scene-set fields of the turrets, bullets and their helpers.
+#include "game/turrets/TurretTypes.h"
+
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -9,7 +11,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
-#include "game/frame/GameTypes.h"
 #include "game/frame/LoadChecks.h"
 #include "game/player/SpineRotate.h"
 #include "game/turrets/Bullet.h"
@@ -71,9 +72,7 @@ void CheckTurelMan(TurelMan& m, LoadContext& ctx) {
   Require(ctx, "_animator", m._animator);
   Require(ctx, "_fx", m._fx);
   Require(ctx, "spineRot", m.spineRot);
-  bool trigger = false;
-  for (const engine::Collider* c : m.gameObject().GetComponents<engine::Collider>()) trigger |= c->isTrigger;
-  if (!trigger) ctx.Error("a turret man needs a trigger collider on his own object: bullets count by entering it");
+  if (!HasTrigger(m.gameObject())) ctx.Error("a turret man needs a trigger collider on his own object: bullets count by entering it");
 }
 
 }  // namespace

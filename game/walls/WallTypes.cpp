@@ -1,4 +1,6 @@
 // Scene names and scene-set fields of the walls and their pieces.
+#include "game/walls/WallTypes.h"
+
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -8,7 +10,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "game/frame/Constants.h"
-#include "game/frame/GameTypes.h"
 #include "game/frame/LoadChecks.h"
 #include "game/walls/KinematicSwitcher.h"
 #include "game/walls/KinematicSwitcherSmall.h"

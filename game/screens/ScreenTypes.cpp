@@ -1,0 +1,64 @@
+// Scene names, scene-set fields and button operations of the screen panels.
+#include "game/screens/ScreenTypes.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+#include "game/frame/LoadChecks.h"
+#include "game/player/PlayerShields.h"
+#include "game/screens/LooseMenu.h"
+#include "game/screens/PlayMenu.h"
+#include "game/screens/StartMenu.h"
+#include "game/screens/UIController.h"
+#include "game/screens/WinMenu.h"
+
+namespace Dravent {
+
+using engine::LoadContext;
+using engine::TypeRegistry;
+
+void RegisterScreenTypes() {
+  // A panel fades its own canvas group and shows its first child; without them it cannot work.
+  TypeRegistry::Register<UIController>("UIController").OnLoaded([](UIController& p, LoadContext& ctx) {
+    if (!p.gameObject().GetComponent<engine::CanvasGroup>())
+      ctx.Error("a screen panel needs a CanvasGroup on its own object");
+    if (p.transform().childCount() == 0) ctx.Error("a screen panel needs a first child (its container)");
+  });
+
+  TypeRegistry::Register<StartMenu>("StartMenu")
+      .Base<UIController>()
+      .Field("levelN", &StartMenu::levelN)
+      .Field("levelN1", &StartMenu::levelN1)
+      .Field("StartPanel", &StartMenu::StartPanel)
+      .Field("delay", &StartMenu::delay)
+      .Field("playerRands", &StartMenu::playerRands)
+      .Field("shield", &StartMenu::shield)
+      .Operation("StartGame", &StartMenu::StartGame)
+      .OnLoaded([](StartMenu& m, LoadContext& ctx) {
+        Require<engine::Text>(ctx, "levelN", m.levelN);
+        Require<engine::Text>(ctx, "levelN1", m.levelN1);
+        Require<engine::GameObject>(ctx, "StartPanel", m.StartPanel);
+      });
+
+  TypeRegistry::Register<PlayMenu>("PlayMenu")
+      .Base<UIController>()
+      .Field("progress", &PlayMenu::progress)
+      .Field("redSreen", &PlayMenu::redSreen)
+      .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
+      .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
+      .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
+        Require<engine::Text>(ctx, "progress", m.progress);
+        Require<UIController>(ctx, "redSreen", m.redSreen);
+      });
+
+  TypeRegistry::Register<WinMenu>("WinMenu")
+      .Base<UIController>()
+      .Operation("ContinueButton", &WinMenu::ContinueButton)
+      .Operation("RestartButton", &WinMenu::RestartButton);
+
+  TypeRegistry::Register<LooseMenu>("LooseMenu").Base<UIController>().Operation("RestartButton", &LooseMenu::RestartButton);
+}
+
+}  // namespace Dravent

@@ -1,0 +1,8 @@
+#pragma once
+// Scene-file names of the screen panels, their fields and the operations their buttons call.
+namespace Dravent {
+
+// Registers UIController and the menus with the type registry (may run more than once).
+void RegisterScreenTypes();
+
+}  // namespace Dravent
