@@ -19,7 +19,7 @@ class BuiltAtStart : public std::unique_ptr<T> {
   using std::unique_ptr<T>::unique_ptr;
   using std::unique_ptr<T>::operator=;
   BuiltAtStart() = default;
-  BuiltAtStart(const BuiltAtStart&) noexcept {}
+  BuiltAtStart(const BuiltAtStart&) noexcept : std::unique_ptr<T>() {}
   BuiltAtStart& operator=(const BuiltAtStart&) noexcept {
     this->reset();
     return *this;

@@ -139,7 +139,9 @@ TEST_F(WallBreaking, AStagedWallShowsTheNextModelEverySecondHit) {
         const bool loose = c.released.count(s) > 0;
         EXPECT_EQ((Has<WallPieceNew, ActiveTag>(*p)), loose) << p->gameObject().name << " of stage " << s;
         EXPECT_EQ(p->gameObject().CompareTag("Wall"), !loose) << "loose debris no longer kills";
-        if (loose) EXPECT_EQ(p->gameObject().layer(), 11);
+        if (loose) {
+          EXPECT_EQ(p->gameObject().layer(), 11);
+        }
       }
     EXPECT_EQ(Services::points, c.points);
   }

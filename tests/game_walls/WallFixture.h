@@ -124,7 +124,9 @@ class WallFixture : public ::testing::Test {
   // A bullet straight along +z into whatever sits at `target`; stepped until it is gone.
   engine::Handle<engine::GameObject> FireAt(Vec3 target, bool waitGone = true) {
     auto b = Fire(target + Vec3{0, 0, -2.5f}, {0, 0, 25});
-    if (waitGone) EXPECT_TRUE(StepUntil([&] { return !b; }, 40)) << "the bullet was not destroyed";
+    if (waitGone) {
+      EXPECT_TRUE(StepUntil([&] { return !b; }, 40)) << "the bullet was not destroyed";
+    }
     return b;
   }
 
