@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/Analytics.h"
 #include "game/frame/Configuration.h"
@@ -188,6 +189,7 @@ void RegisterScreens() {
       .Base<UIController>()
       .Field("progress", &PlayMenu::progress)
       .Field("redSreen", &PlayMenu::redSreen)
+      .Field("courseFill", &PlayMenu::courseFill)
       .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
       .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
       .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
@@ -197,6 +199,9 @@ void RegisterScreens() {
 
   TypeRegistry::Register<WinMenu>("WinMenu")
       .Base<UIController>()
+      .Field("runPoints", &WinMenu::runPoints)
+      .Field("bestPoints", &WinMenu::bestPoints)
+      .Field("bestBadge", &WinMenu::bestBadge)
       .Operation("ContinueButton", &WinMenu::ContinueButton)
       .Operation("RestartButton", &WinMenu::RestartButton);
 
@@ -209,6 +214,7 @@ void RegisterGameTypes() {
   RegisterAssets();
   RegisterFrame();
   RegisterScreens();
+  RegisterScreenComforts();
   RegisterPlayerTypes();
   RegisterTurretTypes();
   RegisterWallTypes();

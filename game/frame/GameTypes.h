@@ -8,6 +8,8 @@ namespace Dravent {
 // Registers every game type (frame, screens and every subsystem below). Safe to call again.
 void RegisterGameTypes();
 
+// game/screens: the pause, settings and first-play hint screens.
+void RegisterScreenComforts();
 // game/player: PlayerController, PlayerShields, Shield, Player, SpineRotate.
 void RegisterPlayerTypes();
 // game/turrets: turrets, bullets, catchers, aim lines and their effects.
