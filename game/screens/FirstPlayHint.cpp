@@ -45,7 +45,7 @@ void FirstPlayHint::Update() {
     showing_ = false;
     done_ = true;
     PlayerSettings::SetHintSeen(true);
-    Show(false, 0.3f);
+    Show(false, 0.5f);
   }
 }
 
