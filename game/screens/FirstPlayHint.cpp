@@ -12,11 +12,17 @@
 namespace Dravent {
 
 namespace {
+constexpr float kFadeOut = 0.5f;
 bool Up(const engine::Handle<UIController>& panel) { return panel && panel->_container && panel->_container->activeSelf(); }
 }  // namespace
 
 void FirstPlayHint::Update() {
-  if (done_) return;
+  if (done_) {
+    // A fade-out whose last steps are longer than the final twentieth ends without switching the
+    // container off (a slow frame in a window); once its time is up the hint goes for certain.
+    if (hiding_ > 0 && (hiding_ -= engine::Time::deltaTime) <= 0) Show(false, 0);
+    return;
+  }
   if (!showing_) {
     if (Services::levelNumber != 1 || PlayerSettings::hintSeen()) {
       done_ = true;
@@ -29,6 +35,13 @@ void FirstPlayHint::Update() {
     shownFor_ = 0;
     if (finger) fingerX_ = finger->anchoredPosition.x;
     Show(true, 0.3f);
+  }
+  // The run is over: the hint waits for the next one.
+  if (const auto* ui = gameObject().GetComponentInParent<UIObjects>(); ui && (Up(ui->winMenu) || Up(ui->looseMenu))) {
+    showing_ = false;
+    done_ = true;
+    Show(false, 0);
+    return;
   }
   shownFor_ += engine::Time::deltaTime;
   if (finger) finger->anchoredPosition.x = fingerX_ + swing * std::sin(shownFor_ * 3.0f);
@@ -45,7 +58,8 @@ void FirstPlayHint::Update() {
     showing_ = false;
     done_ = true;
     PlayerSettings::SetHintSeen(true);
-    Show(false, 0.5f);
+    Show(false, kFadeOut);
+    hiding_ = kFadeOut + 0.1f;
   }
 }
 

@@ -28,6 +28,7 @@ class FirstPlayHint : public engine::ComponentT<FirstPlayHint, UIController> {
   float pressX_ = 0, pressY_ = 0;
   float shownFor_ = 0;  // seconds, for the swing
   float fingerX_ = 0;   // the finger's authored place
+  float hiding_ = 0;    // seconds left of the fade-out
 };
 
 }  // namespace Dravent

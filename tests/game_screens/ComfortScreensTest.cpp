@@ -94,6 +94,19 @@ TEST_F(ComfortScreensTest, TheFirstPlayHintShowsOnAFreshFirstLevelUntilTheFirstD
   EXPECT_FALSE(hint()._container->activeSelf());
 }
 
+TEST_F(ComfortScreensTest, TheHintGoesWhenTheRunEndsAndComesBackForTheNextTry) {
+  Load(1);
+  StartRun();
+  ASSERT_TRUE(hint().showing());
+  world().GetPool<LooseMenuTag>().Add(world().NewEntity());
+  Frames(2);
+  EXPECT_FALSE(hint()._container->activeSelf()) << "not over the lose screen";
+  EXPECT_FALSE(PlayerSettings::hintSeen());
+  Load(1);
+  StartRun();
+  EXPECT_TRUE(hint().showing()) << "the retry still has not dragged";
+}
+
 TEST_F(ComfortScreensTest, TheHintIsOnlyForTheFirstLevel) {
   Services::levelNumber = 2;
   Services::sceneNumber = 2;
