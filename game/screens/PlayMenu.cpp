@@ -28,7 +28,9 @@ void PlayMenu::Update() {
 
 void PlayMenu::UpdateCourse() {
   if (!courseFill) return;
-  const auto* objects = scene().FindObjectOfType<SceneObjects>();
+  // Looked up once: a search of the scene every frame would cost more than the bar is worth.
+  if (!sceneObjects_) sceneObjects_ = scene().FindObjectOfType<SceneObjects>();
+  const SceneObjects* objects = sceneObjects_.Get();
   if (!objects || !objects->player || !objects->winZone) return;
   const float z = objects->player->transform().position().z;
   if (!courseKnown_) {

@@ -9,6 +9,8 @@ class Text;
 
 namespace Dravent {
 
+class SceneObjects;  // game/frame
+
 class PlayMenu : public engine::ComponentT<PlayMenu, UIController> {
  public:
   engine::Handle<engine::Text> progress;    // shows the points
@@ -29,6 +31,7 @@ class PlayMenu : public engine::ComponentT<PlayMenu, UIController> {
   float courseFraction() const { return courseFraction_; }
 
  private:
+  engine::Handle<SceneObjects> sceneObjects_;  // the runner and the finish zone
   bool courseKnown_ = false;  // the runner's starting place is taken at the first step
   float startZ_ = 0;
   float courseFraction_ = 0;
