@@ -12,6 +12,7 @@
 // Changes are written through at once and atomically (DataDir.h). The data folder belongs to the
 // copy of the game that holds the preferences' lock (Prefs.h): a copy that Prefs found read-only
 // keeps its changes for its own run and writes nothing.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
