@@ -26,7 +26,7 @@ struct Stepper {
   void Step() {
     const double dt = options.fixedDt();
     FeedInput(startup, frame, dt);
-    physicsSteps += engine::FrameLoop::Frame(static_cast<float>(dt));
+    physicsSteps += RunFrame(static_cast<float>(dt));
     // The null backend draws nothing but keeps the cameras' screen current.
     if (engine::Scene* scene = engine::SceneManager::GetActiveScene()) backend.Render(*scene, options.width, options.height);
     ShowBot(startup, frame);

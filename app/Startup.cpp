@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <system_error>
 
@@ -17,6 +18,7 @@
 #include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
 #include "game/frame/Services.h"
+#include "game/screens/PauseMenu.h"
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -192,6 +194,22 @@ void Feed(Startup& startup, const engine::InputScript::Event& e) {
   if (startup.recording) startup.recorded.push_back(e);
 }
 
+void PressKey(Startup& startup, const engine::InputScript::KeyEvent& key) {
+  if (key.key == "escape" || key.key == "p") Dravent::PauseMenu::Toggle();
+  else if (key.key == "focus-lost") Dravent::PauseMenu::Pause();
+  else if (key.key == "r") Dravent::PauseMenu::Restart();
+  if (startup.recording) startup.recordedKeys.push_back(key);
+}
+
+int RunFrame(float dt) {
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  if (scene && Dravent::PauseMenu::IsPaused()) {
+    Dravent::PauseMenu::PausedFrame(*scene);
+    return 0;
+  }
+  return engine::FrameLoop::Frame(dt);
+}
+
 void FeedInput(Startup& startup, long frame, double dt) {
   engine::Input::BeginFrame();
   if (startup.script) {
@@ -201,8 +219,11 @@ void FeedInput(Startup& startup, long frame, double dt) {
     } else {
       startup.script->Apply(frame);
     }
+    for (const auto& k : startup.script->keys())
+      if (k.frame == frame) PressKey(startup, k);
   }
-  if (startup.bot)
+  // The bot's reactions are timed by the game's clock, which stands still while paused.
+  if (startup.bot && !Dravent::PauseMenu::IsPaused())
     for (const auto& e : startup.bot->Act(frame, engine::Time::time, dt)) Feed(startup, e);
 }
 
@@ -216,14 +237,26 @@ bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostre
   if (options.record.empty()) return true;
   // One event a line, as the hand-made runs are written, so that a run reads and diffs well.
   std::string text = "{\"seed\": " + std::to_string(startup.seed) + ", \"events\": [";
+  // Keys go in frame order among the pointer events, after those of their own frame, as they act.
+  size_t key = 0;
+  bool first = true;
+  auto line = [&](const nlohmann::json& one) {
+    text += (first ? "\n" : ",\n") + one.dump();
+    first = false;
+  };
+  auto keysUpTo = [&](long frame) {
+    for (; key < startup.recordedKeys.size() && startup.recordedKeys[key].frame <= frame; ++key)
+      line({{"frame", startup.recordedKeys[key].frame}, {"type", "key"}, {"key", startup.recordedKeys[key].key}});
+  };
   for (size_t i = 0; i < startup.recorded.size(); ++i) {
     const auto& e = startup.recorded[i];
+    keysUpTo(e.frame - 1);
     const char* type = e.type == engine::InputScript::Type::Down ? "down"
                        : e.type == engine::InputScript::Type::Up ? "up"
                                                                   : "move";
-    nlohmann::json one = {{"frame", e.frame}, {"type", type}, {"x", e.x}, {"y", e.y}};
-    text += (i ? ",\n" : "\n") + one.dump();
+    line({{"frame", e.frame}, {"type", type}, {"x", e.x}, {"y", e.y}});
   }
+  keysUpTo(std::numeric_limits<long>::max());
   text += "\n]}\n";
   // Written beside the target and renamed over it, so a reader never finds half a run.
   const fs::path target(options.record);

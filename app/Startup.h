@@ -22,6 +22,7 @@ struct Startup {
   std::unique_ptr<Dravent::Autoplay> bot;     // plays through the pointer, with --autoplay
   bool recording = false;                     // --record: every pointer event is kept in `recorded`
   std::vector<engine::InputScript::Event> recorded;
+  std::vector<engine::InputScript::KeyEvent> recordedKeys;  // --record: the keys that acted on the run
   SceneSource source;                         // builds the scenes; knows a load that failed
   std::string scratchDataDir;                 // --scene: a data folder of its own, removed at the end
 };
@@ -35,11 +36,19 @@ void RegisterTypes();
 // the input script, installs the build list and loads scene 0. On failure
 // prints why to err and returns the exit code to stop with.
 std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
-// Starts frame `frame` (0 is the first of the run) and feeds its scripted and the bot's pointer
-// events; `dt` is the last frame's time.
+// Starts frame `frame` (0 is the first of the run) and feeds its scripted pointer events and
+// keys and the bot's pointer events; `dt` is the last frame's time. Frames count on while the
+// level is paused, so a recording's frame numbers are the program's frames, paused or not; the
+// bot waits out a pause.
 void FeedInput(Startup& startup, long frame, double dt);
 // Feeds one pointer event to Input, as a window or a script would, and records it when asked.
 void Feed(Startup& startup, const engine::InputScript::Event& event);
+// Acts on a key of the window or a script ("escape" and "p" pause and resume, "focus-lost"
+// pauses, "r" restarts the level) and records it when asked.
+void PressKey(Startup& startup, const engine::InputScript::KeyEvent& key);
+// Runs one frame of dt seconds, or, while the level is paused, only lets the screens take the
+// pointer. Returns the physics steps that ran.
+int RunFrame(float dt);
 // Shows the bot the frame that just ran.
 void ShowBot(Startup& startup, long frame);
 // Writes the recorded events with the seed to --record's file (whole or not at all); on failure

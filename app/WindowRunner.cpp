@@ -1,6 +1,11 @@
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <system_error>
+
+#include <SDL.h>
 
 #include "app/Startup.h"
 #include "engine/core/Scene.h"
@@ -9,8 +14,35 @@
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/Screenshot.h"
 #include "engine/platform/Window.h"
+#include "engine/save/DataDir.h"
+#include "game/screens/PauseMenu.h"
 
 namespace deflect {
+
+namespace {
+
+// A new file in the data folder's screenshots/ named by the local date and time, with a number
+// after it when one was taken in the same second. Empty when the folder cannot be made.
+std::filesystem::path NewScreenshotPath(std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path dir = engine::DataDir() / "screenshots";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) {
+    *error = "cannot make the folder " + dir.string();
+    return {};
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
+  fs::path file = dir / (std::string(stamp) + ".png");
+  for (int n = 2; fs::exists(file, ec) && n < 1000; ++n) file = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+  return file;
+}
+
+}  // namespace
 
 int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err) {
   std::string error;
@@ -52,6 +84,22 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     height = h;
     engine::Input::SetScreenSize(w, h);
   };
+  // Esc and P pause and resume, R restarts the level; they go through the same feed as a
+  // script's keys, so that a recording replays them. F12 only takes a picture.
+  bool screenshotAsked = false;
+  callbacks.onKeyDown = [&](int key) {
+    if (key == SDLK_ESCAPE) PressKey(startup, {frame, "escape"});
+    else if (key == SDLK_p) PressKey(startup, {frame, "p"});
+    else if (key == SDLK_r) PressKey(startup, {frame, "r"});
+    else if (key == SDLK_F12) screenshotAsked = true;
+  };
+  // A phone's app switch, or another window taking the keyboard: the run waits for the player.
+  // Only the focus is read here; the pointer comes through the callbacks above.
+  callbacks.onSdlEvent = [&](const void* raw) {
+    const auto* e = static_cast<const SDL_Event*>(raw);
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST && !hidden)
+      PressKey(startup, {frame, "focus-lost"});
+  };
 
   // Drawn while there is no scene, so the window shows the clear colour, not garbage.
   engine::Scene empty("Empty");
@@ -66,10 +114,13 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     // The script's and the bot's events are fed after the window's, so a replay wins a tie.
     engine::Input::BeginFrame();
     if (!window->PollEvents(callbacks)) break;
-    if (startup.script)
+    if (startup.script) {
       for (const auto& e : startup.script->events())
         if (e.frame == frame) Feed(startup, e);
-    if (startup.bot)
+      for (const auto& k : startup.script->keys())
+        if (k.frame == frame) PressKey(startup, k);
+    }
+    if (startup.bot && !Dravent::PauseMenu::IsPaused())
       for (const auto& e : startup.bot->Act(frame, engine::Time::time, lastDt)) Feed(startup, e);
     Clock::time_point now = Clock::now();
     double real = std::chrono::duration<double>(now - last).count();
@@ -77,7 +128,7 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     // A screenshot is a picture of frame N of the game, not of however fast this machine drew.
     bool fixedTime = options.dt || !options.screenshot.empty();
     lastDt = fixedTime ? options.fixedDt() : real;
-    engine::FrameLoop::Frame(static_cast<float>(lastDt));
+    RunFrame(static_cast<float>(lastDt));
     if (options.watch) {
       if (startup.source.failed() || now - lastLook >= std::chrono::milliseconds(500)) {
         lastLook = now;
@@ -96,6 +147,14 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
         return kExitFailure;
       }
       out << "deflect: saved " << options.screenshot << " (" << width << "x" << height << ")\n";
+    }
+    if (screenshotAsked) {
+      screenshotAsked = false;
+      const std::filesystem::path file = NewScreenshotPath(&error);
+      if (!file.empty() && engine::SaveScreenshot(file.string(), *backend, &error))
+        out << "deflect: saved " << file.string() << "\n";
+      else
+        err << "deflect: F12: the screenshot was not saved: " << error << "\n";
     }
     window->SwapBuffers();
   }

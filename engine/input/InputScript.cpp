@@ -40,6 +40,36 @@ bool ReadNumber(const nlohmann::json& entry, const char* field, const std::strin
   return true;
 }
 
+bool IsKeyEvent(const nlohmann::json& entry) {
+  if (!entry.is_object()) return false;
+  auto t = entry.find("type");
+  return t != entry.end() && *t == "key";
+}
+
+bool ReadKeyEvent(const nlohmann::json& entry, const std::string& where, InputScript::KeyEvent& ev,
+                  std::string* error) {
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "frame" && k != "type" && k != "key")
+      return Fail(error, where + ": unknown field \"" + k + "\" for a key event (it has frame, type and key)");
+  }
+  auto f = entry.find("frame");
+  if (f == entry.end()) return Fail(error, where + ": missing field \"frame\"");
+  if (!f->is_number_integer() || f->get<long long>() < 0)
+    return Fail(error, where + ": field \"frame\" must be a whole number >= 0, got " + Shown(*f));
+  ev.frame = static_cast<long>(f->get<long long>());
+  auto k = entry.find("key");
+  if (k == entry.end()) return Fail(error, where + ": missing field \"key\"");
+  const auto& names = InputScript::KeyNames();
+  if (!k->is_string() || std::find(names.begin(), names.end(), k->get<std::string>()) == names.end()) {
+    std::string list;
+    for (const auto& n : names) list += (list.empty() ? "\"" : ", \"") + n + "\"";
+    return Fail(error, where + ": field \"key\" must be one of " + list + ", got " + Shown(*k));
+  }
+  ev.key = k->get<std::string>();
+  return true;
+}
+
 bool ReadEvent(const nlohmann::json& entry, const std::string& where, InputScript::Event& ev, std::string* error) {
   if (!entry.is_object()) return Fail(error, where + ": must be an object, got " + Shown(entry));
   for (auto it = entry.begin(); it != entry.end(); ++it) {
@@ -62,12 +92,18 @@ bool ReadEvent(const nlohmann::json& entry, const std::string& where, InputScrip
   if (type == "down") ev.type = InputScript::Type::Down;
   else if (type == "move") ev.type = InputScript::Type::Move;
   else if (type == "up") ev.type = InputScript::Type::Up;
-  else return Fail(error, where + ": field \"type\" must be \"down\", \"move\" or \"up\", got " + Shown(*t));
+  else return Fail(error, where + ": field \"type\" must be \"down\", \"move\" or \"up\", got " + Shown(*t) +
+                      " (or \"key\", for a key of the window)");
 
   return ReadNumber(entry, "x", where, ev.x, error) && ReadNumber(entry, "y", where, ev.y, error);
 }
 
 }  // namespace
+
+const std::vector<std::string>& InputScript::KeyNames() {
+  static const std::vector<std::string> names{"escape", "p", "r", "focus-lost"};
+  return names;
+}
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
   nlohmann::json j;
@@ -113,14 +149,23 @@ std::optional<InputScript> InputScript::FromJson(const nlohmann::json& json, con
   }
   script.events_.reserve(list->size());
   for (size_t i = 0; i < list->size(); ++i) {
+    const std::string where = source + ": entry " + std::to_string(i);
+    if (IsKeyEvent((*list)[i])) {
+      KeyEvent key;
+      if (!ReadKeyEvent((*list)[i], where, key, error)) return std::nullopt;
+      script.keys_.push_back(std::move(key));
+      continue;
+    }
     Event ev;
-    if (!ReadEvent((*list)[i], source + ": entry " + std::to_string(i), ev, error)) return std::nullopt;
+    if (!ReadEvent((*list)[i], where, ev, error)) return std::nullopt;
     script.events_.push_back(ev);
   }
   // Recordings are written in order, but a hand-edited script may not be; within a
   // frame the file order is the order of the events.
   std::stable_sort(script.events_.begin(), script.events_.end(),
                    [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  std::stable_sort(script.keys_.begin(), script.keys_.end(),
+                   [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
   return script;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/LoadChecks.h"
 #include "game/player/PlayerShields.h"
@@ -46,6 +47,7 @@ void RegisterScreenTypes() {
       .Base<UIController>()
       .Field("progress", &PlayMenu::progress)
       .Field("redSreen", &PlayMenu::redSreen)
+      .Field("courseFill", &PlayMenu::courseFill)
       .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
       .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
       .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
@@ -55,10 +57,14 @@ void RegisterScreenTypes() {
 
   TypeRegistry::Register<WinMenu>("WinMenu")
       .Base<UIController>()
+      .Field("runPoints", &WinMenu::runPoints)
+      .Field("bestPoints", &WinMenu::bestPoints)
+      .Field("bestBadge", &WinMenu::bestBadge)
       .Operation("ContinueButton", &WinMenu::ContinueButton)
       .Operation("RestartButton", &WinMenu::RestartButton);
 
   TypeRegistry::Register<LooseMenu>("LooseMenu").Base<UIController>().Operation("RestartButton", &LooseMenu::RestartButton);
+  RegisterScreenComforts();
 }
 
 }  // namespace Dravent

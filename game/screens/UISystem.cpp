@@ -7,6 +7,7 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/screens/UIController.h"
+#include "game/screens/WinMenu.h"
 
 namespace Dravent {
 
@@ -27,6 +28,7 @@ void UISystem::Run(engine::ecs::Systems& systems) {
   for (int e : world.Filter<Inc<WinMenuTag>>()) {
     world.DelEntity(e);
     ui.input->gameObject().SetActive(false);
+    static_cast<WinMenu&>(*ui.winMenu).ShowPoints();  // the scene loader guarantees its kind
     ui.winMenu->Show(true, 0.5f);
     data.analytics->OnLevelWin(Services::levelNumber);
   }

@@ -1,0 +1,34 @@
+#pragma once
+// The first-play hint: on level 1 of a data folder where it was never followed, a short animated
+// "drag to turn the shields" shows as soon as the run begins, and goes with the first drag, for
+// good (the settings file remembers it).
+#include "game/screens/UIController.h"
+
+namespace engine {
+class RectTransform;
+}
+
+namespace Dravent {
+
+class FirstPlayHint : public engine::ComponentT<FirstPlayHint, UIController> {
+ public:
+  engine::Handle<engine::RectTransform> finger;  // swings left and right while the hint is up
+  float swing = 160;                             // reference pixels either side
+  float dragPixels = 30;                         // a press that moves this far (screen pixels) is a drag
+
+  // Whether the hint is up now.
+  bool showing() const { return showing_; }
+
+  void Update() override;
+
+ private:
+  bool showing_ = false;
+  bool done_ = false;   // shown and followed, or not for this level
+  bool pressed_ = false;
+  float pressX_ = 0, pressY_ = 0;
+  float shownFor_ = 0;  // seconds, for the swing
+  float fingerX_ = 0;   // the finger's authored place
+  float hiding_ = 0;    // seconds left of the fade-out
+};
+
+}  // namespace Dravent

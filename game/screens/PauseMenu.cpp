@@ -1,0 +1,76 @@
+#include "game/screens/PauseMenu.h"
+
+#include "engine/core/Scene.h"
+#include "engine/ui/CanvasModule.h"
+#include "game/frame/SceneObjects.h"
+#include "game/frame/Services.h"
+
+namespace Dravent {
+
+namespace {
+bool Up(const engine::Handle<UIController>& panel) { return panel && panel->_container && panel->_container->activeSelf(); }
+}  // namespace
+
+void PauseMenu::Awake() {
+  UIController::Awake();
+  // A new level starts running, whatever the scene before it was doing.
+  paused_ = false;
+}
+
+void PauseMenu::OnDestroy() { paused_ = false; }
+
+PauseMenu* PauseMenu::Active() {
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  return scene ? scene->FindObjectOfType<PauseMenu>() : nullptr;
+}
+
+bool PauseMenu::CanPause() const {
+  const auto* ui = gameObject().GetComponentInParent<UIObjects>();
+  if (!ui) return false;
+  return Up(ui->playMenu) && !Up(ui->winMenu) && !Up(ui->looseMenu);
+}
+
+bool PauseMenu::IsPaused() { return paused_ && Active(); }
+
+bool PauseMenu::Pause() {
+  PauseMenu* menu = Active();
+  if (!menu) return false;
+  if (paused_) return true;
+  if (!menu->CanPause()) return false;
+  paused_ = true;
+  // At once: no fade could run, since nothing runs while paused.
+  menu->Show(true, 0);
+  return true;
+}
+
+void PauseMenu::Resume() {
+  PauseMenu* menu = Active();
+  paused_ = false;
+  if (!menu) return;
+  if (menu->settings) menu->settings->Show(false, 0);
+  menu->Show(false, 0);
+}
+
+void PauseMenu::Toggle() {
+  if (IsPaused()) Resume();
+  else Pause();
+}
+
+void PauseMenu::Restart() {
+  if (!Active()) return;  // the loader, or a scene without the screens
+  Resume();
+  Services::LoadScene();
+}
+
+void PauseMenu::PausedFrame(engine::Scene& scene) {
+  if (auto* canvases = scene.FindModule<engine::CanvasModule>()) canvases->PreUpdate(scene);
+}
+
+void PauseMenu::PauseButton() { Pause(); }
+void PauseMenu::ResumeButton() { Resume(); }
+void PauseMenu::RestartButton() { Restart(); }
+void PauseMenu::SettingsButton() {
+  if (settings) settings->Show(true, 0);
+}
+
+}  // namespace Dravent

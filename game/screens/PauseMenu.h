@@ -1,0 +1,57 @@
+#pragma once
+// The pause screen, and the pause itself. While paused the level's frames are not run at all:
+// no physics step, no timer, routine, animation, particle or bullet moves, and the clock and the
+// random source stand still, so a run resumed is the run that would have been without the pause.
+// Only the screens' buttons still take the pointer (PausedFrame), so that the pause screen and
+// the settings it opens can be used.
+//
+// The program asks IsPaused before each frame: paused, it calls PausedFrame instead of running
+// the frame. A pause is asked for by the play screen's pause button, Esc or P in a window, or the
+// window losing the focus; it is granted only while the level is being played (the play screen
+// is up and neither the win nor the lose screen is).
+#include "game/screens/UIController.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace Dravent {
+
+class PauseMenu : public engine::ComponentT<PauseMenu, UIController> {
+ public:
+  engine::Handle<UIController> settings;  // the settings screen that the settings button opens
+
+  // Button handlers.
+  void PauseButton();     // the play screen's pause button
+  void ResumeButton();    // back to the run where it stood
+  void RestartButton();   // plays the level again from the stored points, as the lose screen's retry
+  void SettingsButton();  // opens the settings over the pause screen
+
+  // Whether the level is being played, so that a pause may be granted.
+  bool CanPause() const;
+
+  // ---- For the program's frame loop and its keys.
+
+  // Whether the active scene's level is paused.
+  static bool IsPaused();
+  // Pauses the active scene's level when it can be paused; true when it is paused afterwards.
+  static bool Pause();
+  // Resumes a paused level (hiding the pause and settings screens).
+  static void Resume();
+  // Esc and P: pause, or resume when paused.
+  static void Toggle();
+  // R: plays the active level again (resuming first), when the active scene is a level.
+  static void Restart();
+  // A frame while paused: the screens' canvases turn this frame's press and release into
+  // clicks; nothing else runs.
+  static void PausedFrame(engine::Scene& scene);
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  static PauseMenu* Active();
+  static inline bool paused_ = false;
+};
+
+}  // namespace Dravent

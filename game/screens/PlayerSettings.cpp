@@ -1,0 +1,24 @@
+#include "game/screens/PlayerSettings.h"
+
+#include "engine/save/Settings.h"
+
+namespace Dravent {
+
+namespace {
+constexpr const char* kEffects = "effects";
+constexpr const char* kMusic = "music";
+constexpr const char* kSymbols = "symbols";
+constexpr const char* kHintSeen = "hintSeen";
+}  // namespace
+
+bool PlayerSettings::effects() { return engine::Settings::GetBool(kEffects, true); }
+bool PlayerSettings::music() { return engine::Settings::GetBool(kMusic, true); }
+bool PlayerSettings::symbols() { return engine::Settings::GetBool(kSymbols, false); }
+bool PlayerSettings::hintSeen() { return engine::Settings::GetBool(kHintSeen, false); }
+
+void PlayerSettings::SetEffects(bool on) { engine::Settings::SetBool(kEffects, on); }
+void PlayerSettings::SetMusic(bool on) { engine::Settings::SetBool(kMusic, on); }
+void PlayerSettings::SetSymbols(bool on) { engine::Settings::SetBool(kSymbols, on); }
+void PlayerSettings::SetHintSeen(bool seen) { engine::Settings::SetBool(kHintSeen, seen); }
+
+}  // namespace Dravent

@@ -1,0 +1,26 @@
+#pragma once
+// The player's settings by name, as the game reads them. They are kept in the data folder's
+// settings file (engine/save/Settings.h), apart from the stored progress.
+#include <string>
+
+namespace Dravent {
+
+struct PlayerSettings {
+  // Sound effects and music: on by default.
+  static bool effects();
+  static bool music();
+  // A shape on each colour, for players who cannot tell some colours apart: off by default.
+  static bool symbols();
+  // Whether the first-play hint has been followed (a drag after it was shown).
+  static bool hintSeen();
+
+  static void SetEffects(bool on);
+  static void SetMusic(bool on);
+  static void SetSymbols(bool on);
+  static void SetHintSeen(bool seen);
+
+  // "ON" or "OFF", as the settings screen writes a switch.
+  static std::string OnOff(bool on) { return on ? "ON" : "OFF"; }
+};
+
+}  // namespace Dravent

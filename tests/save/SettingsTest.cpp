@@ -1,0 +1,112 @@
+// The player's switches in settings.json: kept across launches, beside the progress and apart
+// from it, and a broken file costs the switches alone.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "SaveFixture.h"
+#include "engine/save/Settings.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsTest : public test::SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    Settings::Reload();
+  }
+  void TearDown() override {
+    Settings::Reload();
+    SaveTest::TearDown();
+  }
+  fs::path settingsFile() const { return dir_ / "settings.json"; }
+  // A new launch of the program: everything is read from disk again.
+  static void Relaunch() {
+    Prefs::Reload();
+    Settings::Reload();
+  }
+};
+
+TEST_F(SettingsTest, SwitchesSurviveARelaunchAndLeaveTheProgressKeysAlone) {
+  ASSERT_TRUE(Prefs::SetInts({{"Scene", 2}, {"Level", 2}, {"Points", 30}}));
+  const std::string progress = ReadFile(file());
+  EXPECT_TRUE(Settings::GetBool("music", true)) << "no file: the defaults";
+  EXPECT_FALSE(Settings::GetBool("symbols", false));
+
+  ASSERT_TRUE(Settings::SetBool("music", false));
+  ASSERT_TRUE(Settings::SetBool("symbols", true));
+  Relaunch();
+  EXPECT_FALSE(Settings::GetBool("music", true));
+  EXPECT_TRUE(Settings::GetBool("symbols", false));
+  EXPECT_TRUE(Settings::GetBool("effects", true)) << "a switch never set keeps its default";
+  EXPECT_EQ(ReadFile(file()), progress) << "the progress file holds its three keys as before";
+  EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(SettingsTest, ABrokenFileWarnsOnceGivesTheDefaultsAndIsKeptAsideAtTheNextChange) {
+  struct Case {
+    const char* name;
+    std::string text;     // written as the settings file; empty: a folder in its place
+    const char* problem;  // in the warning, after the file's name
+  };
+  const Case table[] = {
+      {"not JSON", "{\"music\": fal", "is not valid JSON"},
+      {"a list", "[true, false]", "is not a JSON object of settings"},
+      {"too large", "{\"pad\": \"" + std::string(kSettingsMaxBytes, 'x') + "\"}", "is larger than"},
+      {"a folder", "", "is not a regular file"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    warnings_.clear();
+    ASSERT_TRUE(Prefs::SetInts({{"Scene", 3}, {"Level", 3}, {"Points", 12}}));
+    if (c.text.empty()) fs::create_directories(settingsFile() / "inside");
+    else std::ofstream(settingsFile(), std::ios::binary) << c.text;
+    Relaunch();
+
+    EXPECT_TRUE(Settings::GetBool("music", true));
+    EXPECT_FALSE(Settings::GetBool("symbols", false));
+    EXPECT_TRUE(Settings::GetBool("effects", true));
+    ASSERT_EQ(warnings_.size(), 1u) << "one warning, not one per question";
+    EXPECT_NE(warnings_[0].find(settingsFile().string() + " " + c.problem), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("default"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(Prefs::GetInt("Level", 1), 3) << "the progress is not lost with the settings";
+    EXPECT_EQ(Prefs::GetInt("Points", 0), 12);
+
+    ASSERT_TRUE(Settings::SetBool("music", false));
+    EXPECT_TRUE(fs::exists(dir_ / "settings.json.bad")) << "the broken file is kept for a look";
+    Relaunch();
+    EXPECT_FALSE(Settings::GetBool("music", true));
+    EXPECT_EQ(warnings_.size(), 1u) << "the new file reads without a warning";
+  }
+}
+
+TEST_F(SettingsTest, AValueOfAnotherKindGivesTheDefaultAndIsWrittenBack) {
+  fs::create_directories(dir_);
+  std::ofstream(settingsFile()) << R"({"music": "loud", "volume": 0.5, "effects": false})";
+  EXPECT_TRUE(Settings::GetBool("music", true));
+  EXPECT_TRUE(Settings::GetBool("music", true));
+  EXPECT_FALSE(Settings::GetBool("effects", true));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("\"music\" is \"loud\", not true or false"), std::string::npos) << warnings_[0];
+
+  ASSERT_TRUE(Settings::SetBool("symbols", true));
+  const nlohmann::json onDisk = nlohmann::json::parse(ReadFile(settingsFile()));
+  EXPECT_EQ(onDisk["music"], "loud") << "not ours to throw away";
+  EXPECT_EQ(onDisk["volume"], 0.5);
+  EXPECT_EQ(onDisk["symbols"], true);
+}
+
+TEST_F(SettingsTest, AnotherDataFolderIsAnotherPlayersSettings) {
+  ASSERT_TRUE(Settings::SetBool("music", false));
+  Prefs::SetDataDir(root_ / "other");
+  EXPECT_TRUE(Settings::GetBool("music", true));
+  Prefs::SetDataDir(dir_);
+  EXPECT_FALSE(Settings::GetBool("music", true));
+}
+
+}  // namespace
+}  // namespace engine
