@@ -3,12 +3,14 @@
 #include <ostream>
 
 #include "app/Startup.h"
+#include "engine/audio/AudioSdl.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Gles3Backend.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Window.h"
+#include "game/frame/Services.h"
 
 namespace deflect {
 
@@ -30,6 +32,18 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     err << "deflect: cannot start drawing: " << error << "\n";
     return kExitFailure;
   }
+  // Sound is a comfort: without an audio device the game plays on in silence. A screenshot run
+  // is a picture, and plays none.
+  std::shared_ptr<engine::SdlAudioOutput> audio;
+  if (!hidden) {
+    audio = engine::SdlAudioOutput::Open(&error);
+    if (audio) Dravent::Services::sound.SetOutput(audio);
+    else err << "deflect: warning: playing without sound: " << error << "\n";
+  }
+  // The game lets go of the device before it closes, however the loop ends.
+  struct Detach {
+    ~Detach() { Dravent::Services::sound.SetOutput(nullptr); }
+  } detach;
   // Software GL cannot draw a full phone screen with shadows at 60 fps, so a window
   // trades 3D resolution for frame rate unless told otherwise; the screens stay sharp.
   if (options.renderScale) backend->SetRenderScale(static_cast<float>(*options.renderScale));

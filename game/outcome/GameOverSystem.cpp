@@ -4,6 +4,7 @@
 #include "engine/ecs/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/frame/GameData.h"
+#include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 
@@ -26,6 +27,7 @@ void GameOverSystem::Run(engine::ecs::Systems& systems) {
       // Deleting the turret entities takes their bursts and cool-downs with them.
       for (int t : world.Filter<Inc<TurelData>>()) world.DelEntity(t);
       world.GetPool<LooseMenuTag>().Add(world.NewEntity());
+      Services::sound.Play(SoundId::Loss);
       data.ui->input->gameObject().SetActive(false);
     }
 
