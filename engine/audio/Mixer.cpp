@@ -72,6 +72,13 @@ void Mixer::SetMusicEnabled(bool on) { musicOn_ = on; }
 
 void Mixer::Mix(float* out, int frames) {
   const std::vector<float>& music = bank_.music;
+  // Switches set before the first block hold from its first sample: a mixer made with the
+  // music off does not start with a few milliseconds of it.
+  if (!mixing_) {
+    mixing_ = true;
+    effectsLevel_ = effectsOn_ ? 1.0f : 0.0f;
+    musicLevel_ = musicOn_ ? 1.0f : 0.0f;
+  }
   for (int i = 0; i < frames; ++i) {
     // 3. The switches' ramps; effects that have faded out entirely are let go.
     effectsLevel_ = effectsOn_ ? std::min(effectsLevel_ + rampStep_, 1.0f) : std::max(effectsLevel_ - rampStep_, 0.0f);
@@ -108,13 +115,20 @@ void Mixer::Mix(float* out, int frames) {
     const float x = effects * effectsLevel_ + tune;
     limiterPeak_ = std::max(std::fabs(x), limiterPeak_ * releaseFactor_);
     const float gain = limiterPeak_ > kCeiling ? kCeiling / limiterPeak_ : 1.0f;
-    out[i] = x * gain;
+    // Equal to the ceiling at most; the clamp only catches the last bit of rounding.
+    out[i] = std::clamp(x * gain, -kCeiling, kCeiling);
   }
 }
 
 int Mixer::activeVoices() const {
   int n = 0;
   for (const Voice& v : voices_) n += v.used ? 1 : 0;
+  return n;
+}
+
+int Mixer::voicesOf(SoundId id) const {
+  int n = 0;
+  for (const Voice& v : voices_) n += v.used && v.id == id ? 1 : 0;
   return n;
 }
 

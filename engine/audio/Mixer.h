@@ -46,6 +46,8 @@ class Mixer : public SoundService {
 
   // Voices holding a slot (playing, or fading to make room).
   int activeVoices() const;
+  // Voices of one effect holding a slot.
+  int voicesOf(SoundId id) const;
   int voiceLimit() const { return static_cast<int>(voices_.size()); }
   // Plays refused since the start: every slot was already giving way to another effect.
   int dropped() const { return dropped_; }
@@ -74,6 +76,7 @@ class Mixer : public SoundService {
   int dropped_ = 0;
   std::size_t musicPosition_ = 0;
   bool effectsOn_ = true, musicOn_ = true;
+  bool mixing_ = false;  // a block has been mixed
   float effectsLevel_ = 1, musicLevel_ = 1;  // ramp towards 1 or 0 after their switches
   float limiterPeak_ = 0;                    // the limiter's decaying peak follower
   float rampStep_ = 0, releaseFactor_ = 0;

@@ -168,8 +168,9 @@ std::vector<float> SynthesizeMusicLoop(int sampleRate) {
   };
   for (int bar = 0; bar < kBars; ++bar) {
     const float start = static_cast<float>(bar) * 4 * kBeat;
-    // The pad rings into the next bar, and the last bar's into the first.
-    for (float hz : chords[bar]) add(Tone(Wave::Triangle, hz, hz, start, 0.5f, 4 * kBeat + 0.3f, 0.22f, 1200));
+    // The pad rings on under the next two bars (the last bars' into the first), so the music
+    // never thins out to nothing at a bar line, the loop's seam included.
+    for (float hz : chords[bar]) add(Tone(Wave::Triangle, hz, hz, start, 0.5f, 8 * kBeat, 0.16f, 1200));
     for (int beat : {0, 2})
       add(Tone(Wave::Sine, roots[bar], roots[bar], start + beat * kBeat, 0.01f, 1.6f * kBeat, 0.7f));
     for (int eighth = 0; eighth < 8; ++eighth) {
