@@ -27,13 +27,14 @@ void GameOverSystem::Run(engine::ecs::Systems& systems) {
       // Deleting the turret entities takes their bursts and cool-downs with them.
       for (int t : world.Filter<Inc<TurelData>>()) world.DelEntity(t);
       world.GetPool<LooseMenuTag>().Add(world.NewEntity());
-      Services::sound.Play(SoundId::Loss);
       data.ui->input->gameObject().SetActive(false);
     }
 
     for (int r : world.Filter<Inc<RunTag>>()) {
       world.DelEntity(r);
       player.animator->SetInteger(AnimParams::loose, 1);
+      // With the run, so once: two deaths in one frame, or a wall touched after death, are one loss.
+      Services::sound.Play(SoundId::Loss);
     }
   }
 }
