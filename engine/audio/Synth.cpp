@@ -53,15 +53,18 @@ void AddLayer(const SynthLayer& layer, int sampleRate, std::size_t at, std::vect
   // Noise layers carry no pitch; a zero pitch must not become a 0 / 0 sweep.
   const float ratio = layer.startHz > 0 && layer.endHz > 0 ? layer.endHz / layer.startHz : 1.0f;
   const float lowpass = layer.lowpassHz > 0 ? 1.0f - std::exp(-kTwoPi * layer.lowpassHz / sr) : 1.0f;
+  // The sweep as a step per sample: a pow per sample costs most of the synthesis.
+  const double step = std::pow(static_cast<double>(ratio), 1.0 / (static_cast<double>(length) * sr));
+  double hz = layer.startHz;
   float phase = 0, filtered = 0;
   for (int i = 0; i < n; ++i) {
     const float t = static_cast<float>(i) / sr;
-    const float hz = layer.startHz * std::pow(ratio, t / length);
     const float raw = Oscillate(layer.wave, phase, noise);
     filtered += lowpass * (raw - filtered);
     out[at + i] += layer.gain * Envelope(layer, t) * filtered;
-    phase += hz / sr;
+    phase += static_cast<float>(hz / sr);
     phase -= std::floor(phase);
+    hz *= step;
   }
 }
 

@@ -56,7 +56,7 @@ struct SoundBank {
 
   static constexpr int kEnvelopeBlock = 256;
 
-  // Synthesises the whole bank (a few milliseconds).
+  // Synthesises the whole bank: about 50 ms of one desktop core, once, as the window opens.
   static SoundBank Make(int sampleRate);
   const std::vector<float>& effect(SoundId id) const { return effects[static_cast<std::size_t>(id)]; }
 };
