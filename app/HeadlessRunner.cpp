@@ -103,7 +103,7 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err) {
-  Stepper run{options, startup};
+  Stepper run{options, startup, {}};
   engine::FrameLoop::Reset();
   int code = kExitOk;
   if (options.autoplay && !options.frames) {

@@ -27,6 +27,11 @@ bool ParseDecimal(const std::string& text, double& out) {
   return end == text.c_str() + text.size();
 }
 
+// The shortest fixed frame time. The frame loop runs on a float clock, so a
+// double such as 1e-300 would pass "above 0" here and then become 0 there, and
+// a run would pass no game time at all; no real frame is shorter than this.
+constexpr double kMinFrameTime = 1e-4;
+
 ParseResult Usage(std::string message) {
   ParseResult r;
   r.exitCode = kExitUsage;
@@ -53,7 +58,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                  "Write every pointer event of the run (window or bot) and the seed to this file, for --input")
       ->type_name("FILE");
   app.add_option("--frames", frames, "Number of frames to run, then exit (0 or more)")->type_name("N");
-  app.add_option("--dt", dt, "Fixed frame time in seconds, above 0 and at most 1 (default 1/60)")->type_name("SECONDS");
+  app.add_option("--dt", dt, "Fixed frame time in seconds, 0.0001 to 1 (default 1/60)")->type_name("SECONDS");
   app.add_option("--seed", seed, "Seed of the random source, so that runs repeat (default 1)")->type_name("K");
   app.add_option("--data-dir", o.dataDir, "Folder for saved progress (default: the user's data folder)")->type_name("DIR");
   app.add_option("--input", o.inputScript, "JSON file of pointer events to replay, by frame")->type_name("FILE");
@@ -77,6 +82,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_flag("--watch", o.watch,
                "In a window: reload the scene when one of its files changes on disk; a file with mistakes keeps "
                "the running scene and shows the mistakes over it");
+  // Types for scene authors, printed from the type registry so the listing cannot fall behind the code.
+  auto* listTypes = app.add_option("--list-types", "Print every component type that scenes can use, with its fields "
+                                                   "(kind, default, required, what a reference names, colour "
+                                                   "channels) and bound operations, or only TYPE, and exit");
+  listTypes->expected(0, 1)->type_name("[TYPE]");
 
   try {
     app.parse(argc, argv);
@@ -90,6 +100,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   }
 
   if (check->count() > 0) o.checkScenes = check->results().empty() ? std::string() : check->results().front();
+  if (listTypes->count() > 0) o.listTypes = listTypes->results().empty() ? std::string() : listTypes->results().front();
   if (app.count("--frames")) {
     long n = 0;
     if (!ParseWhole(frames, n) || n < 0)
@@ -98,8 +109,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   }
   if (app.count("--dt")) {
     double v = 0;
-    if (!ParseDecimal(dt, v) || !(v > 0.0 && v <= 1.0))
-      return Usage("deflect: --dt must be a number of seconds above 0 and at most 1, got '" + dt + "'");
+    if (!ParseDecimal(dt, v) || !(v >= kMinFrameTime && v <= 1.0))
+      return Usage("deflect: --dt must be a number of seconds from 0.0001 to 1, got '" + dt + "'");
     o.dt = v;
   }
   if (app.count("--seed") && !ParseWhole(seed, o.seed))
@@ -150,7 +161,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (app.count("--assets") && o.assetsDir.empty()) return Usage("deflect: --assets needs a folder");
   if (app.count("--input") && o.inputScript.empty()) return Usage("deflect: --input needs a file");
 
-  if (!o.checkScenes) {
+  if (!o.checkScenes && !o.listTypes) {
     if (o.headless && !o.frames && !o.autoplay)
       return Usage("deflect: --headless needs --frames N (or --autoplay), since there is no window to close");
     if (o.levels && o.frames) return Usage("deflect: --levels plays each level to its end, so it cannot go with --frames");

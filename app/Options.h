@@ -31,6 +31,7 @@ struct AppOptions {
   std::optional<double> renderScale; // fixed 3D render scale; a window adapts it to the frame rate without it
   std::string screenshot;            // PNG written after the last frame
   std::optional<std::string> checkScenes;  // check the scenes of this folder (empty: the assets folder) and exit
+  std::optional<std::string> listTypes;    // print the scene types (empty: all, else the one named) and exit
   std::string assetsDir;             // folder with build.json; empty: found next to the program
   std::string programPath;           // argv[0], a fallback for finding the assets folder
   // Level-author tools.

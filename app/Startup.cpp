@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/math/Random.h"
+#include "engine/save/DataDir.h"
 #include "engine/save/Prefs.h"
 #include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
@@ -108,11 +109,17 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   // A recorded run repeats only with the seed it was recorded with; --seed still overrides it.
   startup.seed = options.seedGiven || !startup.script ? options.seed : startup.script->seed().value_or(options.seed);
   engine::Random::Seed(startup.seed);
+  engine::SetDataFolderName("deflect");
   if (!options.dataDir.empty()) engine::Prefs::SetDataDir(options.dataDir);
+  // Held for the whole run: a second copy on the same folder warns and plays on without saving.
+  // A scene opened by --scene keeps to a scratch folder of its own (below), so the stored
+  // progress is not even locked.
+  const bool writes = options.scene ? true : engine::Prefs::Open();
   if (options.levels) {
-    // The first level to play is stored as progress, as if the levels before it had been won.
+    // The first level to play is stored as progress, as if the levels before it had been won
+    // (kept for this run alone when another copy holds the folder).
     const int first = options.levels->first;
-    if (!engine::Prefs::SetInts({{"Scene", first}, {"Level", first}, {"Points", 0}}) || !engine::Prefs::Save()) {
+    if (!engine::Prefs::SetInts({{"Scene", first}, {"Level", first}, {"Points", 0}}) && writes) {
       err << "deflect: --levels: cannot store level " << first << " in " << engine::Prefs::FilePath().string() << "\n";
       return kExitFailure;
     }
@@ -160,6 +167,7 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       return kExitFailure;
     }
     engine::Prefs::SetDataDir(startup.scratchDataDir);
+    engine::Prefs::Open();
   }
   startup.source.Install(err);
   if (!engine::SceneManager::LoadSceneNow(first)) {

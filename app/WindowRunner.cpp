@@ -7,9 +7,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/render/Gles3Backend.h"
+#include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/Screenshot.h"
-#include "engine/render/Window.h"
+#include "engine/platform/Window.h"
 #include "game/frame/Services.h"
 
 namespace deflect {

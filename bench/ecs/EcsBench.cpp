@@ -1,34 +1,17 @@
 // Cost of the entity framework's basic operations on one million entities: the "per_entity"
 // counter is the time per entity handled (printed as e.g. 7.3ns; lower is better).
+// ReferenceBench.cpp, built when the reference framework's headers are found, times the same
+// operations on it, in the same run, under the same names with "Reference" after "BM_".
 
 #include <benchmark/benchmark.h>
 
+#include "EcsBenchRecords.h"
 #include "engine/ecs/World.h"
 
 namespace {
 
 using namespace engine::ecs;
-
-constexpr int kEntities = 1'000'000;
-
-struct Position {
-  float x, y, z;
-};
-struct Velocity {
-  float x, y, z;
-};
-struct Health {
-  int hp;
-};
-struct Frozen {};  // a tag, excluded by the iteration benchmarks
-
-// Reports time per entity handled; `count` entities are handled per benchmark iteration.
-void PerEntity(benchmark::State& state, int count = kEntities) {
-  state.counters["per_entity"] = benchmark::Counter(
-      static_cast<double>(count),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetItemsProcessed(state.iterations() * count);
-}
+using namespace ecsbench;
 
 void BM_CreateDeleteEntities(benchmark::State& state) {
   World world(kEntities);
@@ -68,6 +51,39 @@ void BM_AddRemoveComponent(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRemoveComponent)->ArgName("filters")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// Adding one component alone: entities that keep a Position gain a Velocity; the removal that
+// makes the next round possible is not timed.
+void BM_AddComponent(benchmark::State& state) {
+  World world(kEntities);
+  auto& positions = world.GetPool<Position>();
+  auto& velocities = world.GetPool<Velocity>();
+  for (int i = 0; i < kEntities; ++i) positions.Add(world.NewEntity());
+  for (auto _ : state) {
+    for (int e = 0; e < kEntities; ++e) velocities.Add(e).x = 1.0f;
+    state.PauseTiming();
+    for (int e = 0; e < kEntities; ++e) velocities.Del(e);
+    state.ResumeTiming();
+  }
+  PerEntity(state);
+}
+BENCHMARK(BM_AddComponent)->Unit(benchmark::kMillisecond);
+
+// Removing one component alone, the counterpart of BM_AddComponent.
+void BM_RemoveComponent(benchmark::State& state) {
+  World world(kEntities);
+  auto& positions = world.GetPool<Position>();
+  auto& velocities = world.GetPool<Velocity>();
+  for (int i = 0; i < kEntities; ++i) positions.Add(world.NewEntity());
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int e = 0; e < kEntities; ++e) velocities.Add(e).x = 1.0f;
+    state.ResumeTiming();
+    for (int e = 0; e < kEntities; ++e) velocities.Del(e);
+  }
+  PerEntity(state);
+}
+BENCHMARK(BM_RemoveComponent)->Unit(benchmark::kMillisecond);
+
 // One million entities with all three record types; every tenth is Frozen and so excluded.
 struct IterationWorld {
   IterationWorld() : world(kEntities) {
@@ -97,6 +113,31 @@ void BM_IterateOneIncluded(benchmark::State& state) {
   PerEntity(state, filter.GetEntitiesCount());
 }
 BENCHMARK(BM_IterateOneIncluded)->Unit(benchmark::kMillisecond);
+
+// Every entity with a Position through a filter of that one type, as systems write it.
+void BM_IterateOneType(benchmark::State& state) {
+  IterationWorld w;
+  auto& p = w.world.GetPool<Position>();
+  auto& filter = w.world.Filter<Inc<Position>>();
+  for (auto _ : state) {
+    for (int e : filter) p.Get(e).x += 1.0f;
+    benchmark::ClobberMemory();
+  }
+  PerEntity(state, filter.GetEntitiesCount());
+}
+BENCHMARK(BM_IterateOneType)->Unit(benchmark::kMillisecond);
+
+// The same pass straight over the pool.
+void BM_IterateOneTypePool(benchmark::State& state) {
+  IterationWorld w;
+  auto& p = w.world.GetPool<Position>();
+  for (auto _ : state) {
+    p.Each([](int, Position& pos) { pos.x += 1.0f; });
+    benchmark::ClobberMemory();
+  }
+  PerEntity(state, p.GetCount());
+}
+BENCHMARK(BM_IterateOneTypePool)->Unit(benchmark::kMillisecond);
 
 void BM_IterateTwoIncluded(benchmark::State& state) {
   IterationWorld w;

@@ -1,4 +1,4 @@
-// Cost of one headless frame of a level while the runner is running and a finger drags the ring:
+// Cost of one headless frame of each level while the runner is running and a finger drags the ring:
 // game logic, ECS systems, animation, physics and the screens, with the null renderer. The quiet
 // frame is measured before the first turret fires; the burst frame from the first shot on, with
 // bullets in flight, shields sending them back and a broken turret's pieces falling. A last case
@@ -167,7 +167,7 @@ void BM_RunningFrameWithDrag(benchmark::State& state) {
   state.SetLabel(engine::SceneManager::GetActiveScene()->name());
   engine::SceneManager::Shutdown();
 }
-BENCHMARK(BM_RunningFrameWithDrag)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunningFrameWithDrag)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
 
 // Runs the level without measuring until its first turret has fired.
 bool RunToFirstShot(Game& game, int sceneIndex) {
@@ -216,7 +216,7 @@ void BM_BurstFrame(benchmark::State& state) {
   state.SetLabel(engine::SceneManager::GetActiveScene()->name());
   engine::SceneManager::Shutdown();
 }
-BENCHMARK(BM_BurstFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BurstFrame)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
 
 // The main camera's render list halfway along the course: what every frame's draw starts from.
 void BM_RenderListBuild(benchmark::State& state) {

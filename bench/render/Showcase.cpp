@@ -6,9 +6,9 @@
 #include <string>
 
 #include "ShowcaseScene.h"
-#include "engine/render/Gles3Backend.h"
+#include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/Screenshot.h"
-#include "engine/render/Window.h"
+#include "engine/platform/Window.h"
 
 using namespace engine;
 

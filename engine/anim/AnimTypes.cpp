@@ -42,7 +42,9 @@ std::shared_ptr<const AnimatorController> LoadController(const std::string& name
   if (!ctx.ReadJson(name, j)) return nullptr;
   std::string error;
   std::shared_ptr<const AnimatorController> c = AnimatorController::FromJson(j, name, &error);
-  if (!c) ctx.Error(error);
+  // The context names the file already; the controller's own messages start with it too.
+  const std::string prefix = name + ": ";
+  if (!c) ctx.Error(error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error);
   return c;
 }
 

@@ -51,9 +51,8 @@ bool EventFromJson(const nlohmann::json& j, const std::string& where, float leng
   if (!OnlyFields(j, {"time", "function", "int", "float", "bool", "string"}, where, error)) return false;
   auto t = j.find("time");
   if (t == j.end() || !t->is_number()) return Fail(error, where + ".time: missing or not a number");
-  ev.time = t->get<float>();
   // An event past the end of the clip (or before its start) would never fire.
-  if (!std::isfinite(ev.time) || ev.time < 0 || ev.time > length)
+  if (!animjson::ReadFloat(*t, ev.time) || ev.time < 0 || ev.time > length)
     return Fail(error, where + ".time: must lie within the clip (0 to " + std::to_string(length) + " s)");
   auto f = j.find("function");
   if (f == j.end() || !f->is_string() || f->get<std::string>().empty())
@@ -61,15 +60,13 @@ bool EventFromJson(const nlohmann::json& j, const std::string& where, float leng
   ev.function = f->get<std::string>();
   int args = 0;
   if (auto a = j.find("int"); a != j.end()) {
-    if (!a->is_number_integer()) return Fail(error, where + ".int: must be a whole number");
+    if (!animjson::ReadInt(*a, ev.arg.intValue)) return Fail(error, where + ".int: must be a whole number within int range");
     ev.arg.kind = AnimationEventArg::Kind::Int;
-    ev.arg.intValue = a->get<int>();
     ++args;
   }
   if (auto a = j.find("float"); a != j.end()) {
-    if (!a->is_number()) return Fail(error, where + ".float: must be a number");
+    if (!animjson::ReadFloat(*a, ev.arg.floatValue)) return Fail(error, where + ".float: must be a number within float range");
     ev.arg.kind = AnimationEventArg::Kind::Float;
-    ev.arg.floatValue = a->get<float>();
     ++args;
   }
   if (auto a = j.find("bool"); a != j.end()) {
@@ -97,9 +94,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
   auto clip = std::make_shared<AnimationClip>();
   clip->name = name;
   if (auto l = json.find("length"); l != json.end()) {
-    if (!l->is_number() || !std::isfinite(l->get<double>()) || l->get<double>() < 0)
-      return NoClip(error, where + ".length: must be a number >= 0");
-    clip->length = l->get<float>();
+    if (!animjson::ReadFloat(*l, clip->length) || clip->length < 0)
+      return NoClip(error, where + ".length: must be a number >= 0 within float range");
   }
   if (auto l = json.find("loop"); l != json.end()) {
     if (!l->is_boolean()) return NoClip(error, where + ".loop: must be true or false");

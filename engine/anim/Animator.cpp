@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 namespace engine {
@@ -20,6 +21,30 @@ void Warn(const GameObject& go, const std::string& message) {
 // A step may cross many passes of a very short loop; beyond this many the extra
 // passes are skipped rather than spinning through them one by one.
 constexpr int kMaxPassesPerStep = 64;
+
+// The clock's step this frame. Each factor is a finite float, but their product
+// can pass float range; it is held at the largest float of its sign so that the
+// clock stays a number (infinity minus a clip length is still infinity).
+float ClockStep(float dt, float speed, float stateSpeed) {
+  const float step = dt * speed * stateSpeed;
+  if (std::isfinite(step)) return step;
+  const double wide = double(dt) * speed * stateSpeed;
+  if (std::isnan(wide)) return 0;
+  return wide > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+}
+
+// a + b held within float range.
+float SaturatingSum(float a, float b) {
+  const float sum = a + b;
+  if (std::isfinite(sum)) return sum;
+  return sum > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+}
+
+// A pass count plus n passes, held at the largest int (a count past it has no meaning to show).
+int SaturatingAdd(int count, double n) {
+  const double sum = double(count) + n;
+  return sum >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(sum);
+}
 
 float& Axis(Vec3& v, int a) { return a == 0 ? v.x : (a == 1 ? v.y : v.z); }
 
@@ -150,11 +175,11 @@ void Animator::Advance(float dt) {
   if (rt_.state < 0) return;
   const unsigned serial = rt_.serial;
   const AnimationClip* clip = rt_.bound->states[size_t(rt_.state)].clip.get();
-  const float step = dt * speed * rt_.bound->states[size_t(rt_.state)].speed;
+  const float step = ClockStep(dt, speed, rt_.bound->states[size_t(rt_.state)].speed);
 
   if (clip && step >= 0) {
     const float len = clip->length;
-    rt_.time += step;
+    rt_.time = SaturatingSum(rt_.time, step);
     if (len <= 0) {
       // A zero-length clip is a still pose: its events fire once, on entry.
       rt_.time = 0;
@@ -168,24 +193,33 @@ void Animator::Advance(float dt) {
           break;
         }
         rt_.time -= len;
-        ++rt_.pass;
+        rt_.pass = SaturatingAdd(rt_.pass, 1);
         rt_.nextEvent = 0;
         if (passes == kMaxPassesPerStep) {
-          const float skipped = std::floor(rt_.time / len);
-          rt_.pass += int(skipped);
-          rt_.time -= skipped * len;
+          // fmod is exact, so the time lands inside the clip however many passes
+          // it skips (subtracting a rounded multiple could leave it past the end,
+          // and the loop would never leave).
+          rt_.pass = SaturatingAdd(rt_.pass, std::floor(double(rt_.time) / len));
+          rt_.time = std::fmod(rt_.time, len);
         }
       }
     }
   } else if (clip && clip->length > 0) {
     // Playing backwards: the clip runs in reverse and raises no events.
     const float len = clip->length;
-    rt_.time += step;
+    rt_.time = SaturatingSum(rt_.time, step);
     if (clip->loop) {
       const float back = std::ceil(-rt_.time / len);
       if (back > 0) {
-        rt_.time += back * len;
-        rt_.pass = std::max(0, rt_.pass - int(back));
+        if (back <= kMaxPassesPerStep) {
+          rt_.time += back * len;
+        } else {
+          // Far back: the exact remainder, as when skipping forward.
+          rt_.time = std::fmod(rt_.time, len);
+          if (rt_.time < 0) rt_.time += len;
+          if (rt_.time >= len) rt_.time = 0;
+        }
+        rt_.pass = back >= float(rt_.pass) ? 0 : rt_.pass - int(back);
       }
     } else {
       rt_.time = std::max(rt_.time, 0.0f);
@@ -194,7 +228,7 @@ void Animator::Advance(float dt) {
                                             [](float t, const AnimationEvent& e) { return t < e.time; }) -
                            clip->events.begin());
   } else {
-    rt_.time += step;
+    rt_.time = SaturatingSum(rt_.time, step);
   }
 
   const std::vector<AnimatorTransition>& transitions = rt_.bound->transitions;

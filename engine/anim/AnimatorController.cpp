@@ -52,8 +52,8 @@ bool ReadParameters(const json& j, const std::string& where, AnimatorController&
     if (type == "int") {
       param.type = AnimatorParameter::Type::Int;
       if (d != p.end()) {
-        if (!d->is_number_integer()) return Fail(error, at + ".default: must be a whole number");
-        param.defaultInt = d->get<int>();
+        if (!animjson::ReadInt(*d, param.defaultInt))
+          return Fail(error, at + ".default: must be a whole number within int range");
       }
     } else if (type == "bool") {
       param.type = AnimatorParameter::Type::Bool;
@@ -94,8 +94,8 @@ bool ReadCondition(const json& j, const std::string& at, const AnimatorControlle
   if (boolMode) {
     if (v != j.end()) return Fail(error, at + ".value: a bool condition takes no value");
   } else {
-    if (v == j.end() || !v->is_number_integer()) return Fail(error, at + ".value: missing or not a whole number");
-    cond.threshold = v->get<int>();
+    if (v == j.end() || !animjson::ReadInt(*v, cond.threshold))
+      return Fail(error, at + ".value: missing or not a whole number within int range");
   }
   return true;
 }
@@ -117,10 +117,9 @@ bool ReadTransitions(const json& j, const std::string& where, AnimatorController
     tr.to = c.FindState(to);
     if (tr.to < 0) return Fail(error, at + ".to: no state named \"" + to + "\"");
     if (auto e = t.find("exitTime"); e != t.end()) {
-      if (!e->is_number() || !std::isfinite(e->get<double>()) || e->get<double>() < 0)
-        return Fail(error, at + ".exitTime: must be a number >= 0");
+      if (!animjson::ReadFloat(*e, tr.exitTime) || tr.exitTime < 0)
+        return Fail(error, at + ".exitTime: must be a number >= 0 within float range");
       tr.hasExitTime = true;
-      tr.exitTime = e->get<float>();
     }
     if (auto cs = t.find("conditions"); cs != t.end()) {
       if (!cs->is_array()) return Fail(error, at + ".conditions: must be a list");
@@ -156,7 +155,9 @@ ControllerPtr AnimatorController::Load(const std::string& path, std::string* err
   std::string problem;
   switch (ReadJsonFile(path, j, problem)) {
     case JsonFileStatus::Ok: break;
-    case JsonFileStatus::CannotOpen: Fail(error, path + ": cannot open the animator controller"); return nullptr;
+    case JsonFileStatus::CannotOpen:
+      Fail(error, path + ": cannot open the animator controller: " + problem);
+      return nullptr;
     case JsonFileStatus::Malformed: Fail(error, path + ": not valid JSON (" + problem + ")"); return nullptr;
   }
   ControllerPtr c = FromJson(j, path, error);
@@ -203,8 +204,8 @@ ControllerPtr AnimatorController::FromJson(const json& j, const std::string& sou
       state.clip = found->second;
     }
     if (auto sp = s.find("speed"); sp != s.end()) {
-      if (!sp->is_number() || !std::isfinite(sp->get<double>())) return fail(at + ".speed: must be a number");
-      state.speed = sp->get<float>();
+      // Checked as the float it is kept in: 1e39 would be infinity and stall the clip's clock.
+      if (!animjson::ReadFloat(*sp, state.speed)) return fail(at + ".speed: must be a number within float range");
     }
     c->states.push_back(std::move(state));
   }

@@ -11,13 +11,7 @@ namespace {
 
 using animjson::Fail;
 
-bool Finite(const nlohmann::json& v, float& out) {
-  if (!v.is_number()) return false;
-  double d = v.get<double>();
-  if (!std::isfinite(d)) return false;
-  out = static_cast<float>(d);
-  return true;
-}
+bool Finite(const nlohmann::json& v, float& out) { return animjson::ReadFloat(v, out); }
 
 bool KeyFromJson(const nlohmann::json& k, const std::string& where, Keyframe& key, std::string* error) {
   if (k.is_array()) {
@@ -25,7 +19,8 @@ bool KeyFromJson(const nlohmann::json& k, const std::string& where, Keyframe& ke
       return Fail(error, where + ": a key is [time, value] or [time, value, inTangent, outTangent], got " + k.dump());
     float* slots[4] = {&key.time, &key.value, &key.inTangent, &key.outTangent};
     for (size_t i = 0; i < k.size(); ++i)
-      if (!Finite(k[i], *slots[i])) return Fail(error, where + "[" + std::to_string(i) + "]: must be a number");
+      if (!Finite(k[i], *slots[i]))
+        return Fail(error, where + "[" + std::to_string(i) + "]: must be a number within float range");
     return true;
   }
   if (k.is_object()) {
@@ -36,7 +31,8 @@ bool KeyFromJson(const nlohmann::json& k, const std::string& where, Keyframe& ke
       for (int i = 0; i < 4; ++i)
         if (it.key() == names[i]) idx = i;
       if (idx < 0) return Fail(error, where + ": unknown field \"" + it.key() + "\"");
-      if (!Finite(*it, *slots[idx])) return Fail(error, where + "." + it.key() + ": must be a number");
+      if (!Finite(*it, *slots[idx]))
+        return Fail(error, where + "." + it.key() + ": must be a number within float range");
     }
     if (!k.contains("time") || !k.contains("value")) return Fail(error, where + ": a key needs \"time\" and \"value\"");
     return true;

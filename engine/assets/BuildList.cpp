@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +20,96 @@ namespace fs = std::filesystem;
 
 bool LoadLayersBeside(const std::string& dir, std::string* error) {
   fs::path layers = fs::path(dir) / "layers.json";
-  if (!fs::exists(layers)) return true;
+  std::error_code ec;
+  // Only a name that is not there at all means "no layer file"; anything else
+  // there (a folder, a file that cannot be read) is reported by the reader.
+  if (fs::symlink_status(layers, ec).type() == fs::file_type::not_found) return true;
   return Layers::Load(layers.string(), error);
+}
+
+std::string Reason(const std::error_code& ec) { return ec.message(); }
+
+// Every ".json" file under dir, sorted. Every folder is walked with the
+// error-reporting calls: a folder that cannot be read, and a ".json" name that
+// cannot be looked at (a link loop, a dangling link), become mistakes rather
+// than a silently shorter walk. Links to folders are not followed, so a link
+// loop cannot make the walk endless; links to files are read like files.
+std::vector<fs::path> JsonFilesUnder(const fs::path& dir, const fs::path& root,
+                                     const std::function<void(const std::string&)>& report) {
+  // Lexically: resolving links to name a link loop would fail on the loop itself.
+  auto shown = [&](const fs::path& p) {
+    const fs::path rel = p.lexically_relative(root);
+    return rel.empty() || rel == "." ? p.generic_string() : rel.generic_string();
+  };
+  std::vector<fs::path> files;
+  std::vector<fs::path> pending{dir};
+  while (!pending.empty()) {
+    const fs::path folder = std::move(pending.back());
+    pending.pop_back();
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      const fs::path& p = it->path();
+      std::error_code linkEc, statEc;
+      const fs::file_status own = it->symlink_status(linkEc);
+      if (!linkEc && own.type() == fs::file_type::directory) {
+        pending.push_back(p);
+        continue;
+      }
+      if (p.extension() != ".json") continue;
+      const fs::file_status target = it->status(statEc);
+      if (linkEc || statEc) report(shown(p) + ": cannot look at the file: " + Reason(linkEc ? linkEc : statEc));
+      else if (target.type() == fs::file_type::regular) files.push_back(p);
+      else if (target.type() != fs::file_type::directory) report(shown(p) + ": is not a regular file");
+    }
+    if (ec) report(shown(folder) + ": cannot read the folder: " + Reason(ec));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Scenes of the build list first, in build order, then the others as found: a
+// template is checked inside the first scene that uses it, so that is the
+// scene of the lowest build index.
+void InBuildOrder(const std::string& assetsDir, std::vector<std::string>& scenes) {
+  BuildList list;
+  if (!ReadBuildList((fs::path(assetsDir) / "build.json").string(), list, nullptr)) return;
+  auto rank = [&](const std::string& s) {
+    const std::string name = fs::path(s).lexically_normal().generic_string();
+    for (size_t i = 0; i < list.scenes.size(); ++i)
+      if (fs::path(list.scenes[i]).lexically_normal().generic_string() == name) return i;
+    return list.scenes.size();
+  };
+  std::stable_sort(scenes.begin(), scenes.end(),
+                   [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+}
+
+// Loads the scenes, then the templates that no scene uses, and reports each
+// mistake once, for the file where it is written. A template that a scene
+// uses is checked inside the first such scene (in the order given), where its
+// references into that scene resolve: checked alone it would report those as
+// mistakes. A mistake in a template, or in a colour or material file, comes
+// up in every scene (and every instance) that uses it: only its first
+// appearance is kept.
+void CheckEachMistakeOnce(const SceneLoader& loader, const std::vector<std::string>& scenes,
+                          const std::vector<std::string>& templates,
+                          const std::function<void(const std::string&)>& report) {
+  std::set<std::string> seen, used;
+  auto reportOnce = [&](const SceneLoadResult& r, const std::string& own) {
+    for (size_t i = 0; i < r.errors.size(); ++i) {
+      const LoadMistake* m = i < r.mistakes.size() ? &r.mistakes[i] : nullptr;
+      if (m && m->file != own &&
+          !seen.insert(m->file + '\n' + m->path + '\n' + m->field + '\n' + m->message).second)
+        continue;
+      report(r.errors[i]);
+    }
+    used.insert(r.files.begin(), r.files.end());
+  };
+  for (const std::string& s : scenes) reportOnce(loader.Load(s), fs::path(s).lexically_normal().generic_string());
+  for (const std::string& t : templates) {
+    if (used.count(fs::path(t).lexically_normal().generic_string())) continue;
+    reportOnce(loader.CheckTemplateParts(t), fs::path(t).lexically_normal().generic_string());
+  }
 }
 }  // namespace
 
@@ -32,7 +122,7 @@ bool ReadBuildList(const std::string& path, BuildList& out, std::string* error) 
   std::string problem;
   switch (ReadJsonFile(path, j, problem)) {
     case JsonFileStatus::Ok: break;
-    case JsonFileStatus::CannotOpen: return fail("cannot open the build file");
+    case JsonFileStatus::CannotOpen: return fail("cannot open the build file: " + problem);
     case JsonFileStatus::Malformed: return fail("bad JSON: " + problem);
   }
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
@@ -79,13 +169,19 @@ int CheckScenes(const std::string& target, std::ostream& out) {
     ++mistakes;
   };
   std::error_code ec;
-  if (!fs::exists(target, ec)) {
+  const fs::file_status what = fs::status(target, ec);
+  if (what.type() == fs::file_type::not_found) {
     report(target + ": no such file or folder");
+    return 1;
+  }
+  if (ec) {
+    report(target + ": cannot look at it: " + Reason(ec));
     return 1;
   }
   std::vector<std::string> scenes, templates;
   std::string assetsDir;
-  if (fs::is_regular_file(target)) {
+  if (what.type() != fs::file_type::directory) {
+    // A file is a build file; the reader says what is wrong with a fifo or a device.
     BuildList list;
     std::string err;
     if (!ReadBuildList(target, list, &err)) {
@@ -98,27 +194,30 @@ int CheckScenes(const std::string& target, std::ostream& out) {
     // Names in scenes are relative to the assets folder: the nearest folder up
     // the tree with a build file, else the folder given.
     fs::path dir = fs::absolute(target, ec);
+    if (ec) dir = target;
     fs::path root = dir;
     for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
-      if (fs::exists(p / "build.json")) {
+      std::error_code buildEc;
+      const fs::file_status build = fs::symlink_status(p / "build.json", buildEc);
+      if (build.type() != fs::file_type::not_found && build.type() != fs::file_type::none) {
         root = p;
+        // The game reads this file first; a folder or a fifo in its place would stop it.
+        if (!fs::is_regular_file(p / "build.json", buildEc))
+          report((p / "build.json").string() + ": is not a regular file, so the game cannot read its build list");
         break;
       }
       if (p == p.parent_path()) break;
     }
     assetsDir = root.string();
-    std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-      if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
-      std::string rel = fs::relative(f, root).generic_string();
+    for (const fs::path& f : JsonFilesUnder(dir, root, report)) {
+      std::error_code relEc;
+      fs::path relPath = fs::relative(f, root, relEc);
+      const std::string rel = relEc ? f.generic_string() : relPath.generic_string();
       nlohmann::json j;
       std::string problem;
       const JsonFileStatus status = ReadJsonFile(f.string(), j, problem);
       if (status != JsonFileStatus::Ok) {
-        report(rel + ": " + (status == JsonFileStatus::CannotOpen ? "cannot open the file" : "bad JSON: " + problem));
+        report(rel + ": " + (status == JsonFileStatus::CannotOpen ? "cannot open the file: " : "bad JSON: ") + problem);
         continue;
       }
       // Colour, configuration, curve, layer and build files are checked by the
@@ -130,12 +229,8 @@ int CheckScenes(const std::string& target, std::ostream& out) {
   std::string layerError;
   if (!LoadLayersBeside(assetsDir, &layerError)) report(layerError);
   SceneLoader loader(assetsDir);
-  for (const std::string& s : scenes) {
-    SceneLoadResult r = loader.Load(s);
-    for (const std::string& e : r.errors) report(e);
-  }
-  for (const std::string& t : templates)
-    for (const std::string& e : loader.CheckTemplate(t)) report(e);
+  InBuildOrder(assetsDir, scenes);
+  CheckEachMistakeOnce(loader, scenes, templates, report);
   out << (scenes.size() + templates.size()) << " file(s) checked, " << mistakes << " mistake(s)\n";
   return mistakes == 0 ? 0 : 1;
 }

@@ -27,7 +27,10 @@ bool InstallBuildList(const std::string& path, std::string* error = nullptr);
 // Loads every scene of a build file (target is a file), or every scene and
 // template file under a folder (target is a folder, searched recursively;
 // names inside are relative to the nearest folder up the tree that holds
-// build.json, else to the folder itself), and prints every mistake to out.
+// build.json, else to the folder itself), and prints every mistake to out,
+// once, for the file where it is written. A template that scenes use is
+// checked inside the first of them in build order (its references may name
+// objects of that scene); a template that no scene uses is checked alone.
 // Returns 0 when there is none, 1 otherwise.
 int CheckScenes(const std::string& target, std::ostream& out);
 

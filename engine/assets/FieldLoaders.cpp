@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/assets/TypeRegistry.h"
@@ -17,6 +18,12 @@ std::string CppName(std::type_index type) {
   std::string out = (status == 0 && d) ? d : type.name();
   std::free(d);
   return out;
+}
+
+std::string ShowNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
 }
 
 std::string JsonKind(const Json& j) {
@@ -125,6 +132,12 @@ bool Numbers(const Json& j, size_t lo, size_t hi, const char* what, LoadContext&
   return ok;
 }
 
+// A colour whose alpha is drawn would silently turn opaque with a made-up alpha 1.
+std::string NeedsAlphaMessage(const Json& j) {
+  return "this colour's alpha is drawn, so it needs all four channels [r, g, b, a] (or \"#RRGGBBAA\"); got " +
+         j.dump() + " without alpha";
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -152,7 +165,15 @@ void LoadColor(Color& v, const Json& j, LoadContext& ctx) {
       ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + JsonKind(j));
       return;
     }
+    if (ctx.colorNeedsAlpha && s.size() == 7) {
+      ctx.Error(NeedsAlphaMessage(j));
+      return;
+    }
     v = Color(c[0], c[1], c[2], c[3]);
+    return;
+  }
+  if (ctx.colorNeedsAlpha && j.is_array() && j.size() == 3) {
+    ctx.Error(NeedsAlphaMessage(j));
     return;
   }
   if (!Numbers(j, 3, 4, "a colour [r, g, b] or [r, g, b, a] of numbers 0..1", ctx)) return;

@@ -24,6 +24,8 @@ struct Location {
   std::string path;  // object path in the scene; "" outside objects
   std::vector<std::string> fields;
   std::string referrer;  // for asset files and stored templates: where they were asked for
+  size_t rootAt = 0;     // where in `path` the tree of `treeFile` begins (a template's root in an instance)
+  std::string treeFile;  // the file whose objects `path` walks; `file` differs while an override is read
 };
 
 // Changes to a template's objects, written on an instance. `path` is relative
@@ -54,6 +56,12 @@ bool Known(const std::string& key, const char* const (&keys)[N]) {
   for (const char* k : keys)
     if (key == k) return true;
   return false;
+}
+
+// " (did you mean ...? (known: ...))" for a key that is none of keys.
+template <size_t N>
+std::string SuggestKey(const std::string& key, const char* const (&keys)[N]) {
+  return SuggestName(key, std::vector<std::string>(std::begin(keys), std::end(keys)));
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -91,16 +99,39 @@ class Build final : public LoadContext {
   explicit Build(const std::string& assetsDir) : assetsDir_(assetsDir) {}
 
   std::vector<std::string> errors;
+  std::vector<LoadMistake> mistakes;
 
   // ---- LoadContext
-  void Error(const std::string& message) override { errors.push_back(Where(cur_) + ": " + message + Referrer(cur_)); }
+  void Error(const std::string& message) override {
+    if (!cur_.fields.empty()) faulted_.insert(Where(cur_));
+    Location blamed = cur_;
+    if (inAfter_) {
+      const std::string field = FieldNamedBy(message);
+      if (!field.empty()) {
+        // A field that an instance's override set is that file's mistake.
+        auto byObject = overriddenBy_.find(checkedObject_);
+        if (byObject != overriddenBy_.end()) {
+          auto set = byObject->second.find(field.substr(0, field.find('[')));
+          if (set != byObject->second.end()) blamed.file = set->second;
+        }
+        // A check after loading that finds a field unset says nothing new when
+        // the field's own value was already refused (an unresolved reference).
+        Location at = blamed;
+        at.fields.push_back(field);
+        if (faulted_.count(Where(at))) return;
+      }
+    }
+    Report(blamed, message);
+  }
   void PushField(const std::string& name) override { cur_.fields.push_back(name); }
   void PopField() override { cur_.fields.pop_back(); }
   void DeferReference(const std::string& path,
                       std::function<bool(GameObject&, std::string&)> assign) override {
     deferred_.push_back({cur_, owner_, path, std::move(assign)});
   }
-  void AfterReferences(std::function<void(LoadContext&)> fn) override { after_.push_back({cur_, std::move(fn)}); }
+  void AfterReferences(std::function<void(LoadContext&)> fn) override {
+    after_.push_back({cur_, loadingObject_, std::move(fn)});
+  }
   std::shared_ptr<const void> LoadAsset(std::type_index type, const std::string& name) override;
   bool ReadJson(const std::string& name, Json& out) override {
     const Json* j = ReadCached(name);
@@ -131,21 +162,30 @@ class Build final : public LoadContext {
   };
   struct After {
     Location loc;
+    const void* object;  // the component checked, or nullptr
     std::function<void(LoadContext&)> fn;
   };
 
+  static std::string FieldText(const Location& l) {
+    std::string s;
+    for (size_t i = 0; i < l.fields.size(); ++i) {
+      if (i > 0 && l.fields[i][0] != '[') s += '.';
+      s += l.fields[i];
+    }
+    return s;
+  }
   static std::string Where(const Location& l) {
     std::string s = l.file;
     if (!l.path.empty()) s += ": " + l.path;
-    if (!l.fields.empty()) {
-      s += ": field '";
-      for (size_t i = 0; i < l.fields.size(); ++i) {
-        if (i > 0 && l.fields[i][0] != '[') s += '.';
-        s += l.fields[i];
-      }
-      s += "'";
-    }
+    if (!l.fields.empty()) s += ": field '" + FieldText(l) + "'";
     return s;
+  }
+  void Report(const Location& l, const std::string& message) {
+    // A mistake inside a template instance is the template's; say which scene met it.
+    const bool inInstance = l.referrer.empty() && !baseFile_.empty() && l.file != baseFile_;
+    errors.push_back(Where(l) + ": " + message + (inInstance ? " (used by " + baseFile_ + ")" : Referrer(l)));
+    const bool ownTree = l.file == l.treeFile && l.path.size() >= l.rootAt;
+    mistakes.push_back({l.file, ownTree ? l.path.substr(l.rootAt) : l.path, FieldText(l), message});
   }
   static std::string Referrer(const Location& l) { return l.referrer.empty() ? "" : " (used by " + l.referrer + ")"; }
   static std::string WhereFull(const Location& l) { return Where(l) + Referrer(l); }
@@ -192,6 +232,13 @@ class Build final : public LoadContext {
   std::string baseFile_;  // the scene (or stored template) file at the bottom of instanceStack_
   std::unordered_map<const GameObject*, std::vector<std::pair<std::string, std::string>>> names_;
   std::deque<bool> used_;  // override flags; a deque keeps their addresses
+  std::set<std::string> faulted_;  // fields (by Where) whose value was already reported
+  bool inAfter_ = false;           // running the post-load checks
+  const void* loadingObject_ = nullptr;  // the component whose fields are being loaded
+  const void* checkedObject_ = nullptr;  // the component whose post-load check runs
+  // For a component's fields set by an override: the file that set them, to
+  // blame a post-load check's complaint about such a field on that file.
+  std::map<const void*, std::map<std::string, std::string>> overriddenBy_;
 };
 
 // ---------------------------------------------------------------- files
@@ -217,7 +264,7 @@ const Json* Build::Peek(const std::string& name, std::string& problem) {
       std::string why;
       switch (ReadJsonFile((fs::path(assetsDir_) / key).string(), *json, why)) {
         case JsonFileStatus::Ok: f.json = std::move(json); break;
-        case JsonFileStatus::CannotOpen: f.problem = "cannot open the file '" + name + "'"; break;
+        case JsonFileStatus::CannotOpen: f.problem = "cannot open the file '" + name + "': " + why; break;
         case JsonFileStatus::Malformed: f.problem = "bad JSON in '" + name + "': " + why; break;
       }
     }
@@ -270,6 +317,8 @@ std::shared_ptr<const void> Build::LoadAsset(std::type_index type, const std::st
   if (!a && errors.size() == before) Error("the " + TypeRegistry::NameOf(type) + " asset could not be loaded");
   cur_ = std::move(saved);
   owner_ = savedOwner;
+  // The field that asked for it is refused with the asset: a check that finds it unset adds nothing.
+  if (!a && !cur_.fields.empty()) faulted_.insert(Where(cur_));
   loading_.erase(key);
   assets_[key] = a;
   return a;
@@ -364,7 +413,12 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
       continue;
     }
     if (!info) {
-      Error("unknown component type '" + typeName + "'");
+      std::vector<std::string> names;
+      for (const TypeInfo* t : TypeRegistry::All())
+        if (t->kind == TypeInfo::Kind::Component && t->create) names.push_back(t->name);
+      // Only the nearest: the whole list is long, and deflect --list-types prints it.
+      const std::string near = NearestName(typeName, names);
+      Error("unknown component type '" + typeName + "'" + (near.empty() ? "" : "; did you mean '" + near + "'?"));
       continue;
     }
     if (info->kind != TypeInfo::Kind::Component) {
@@ -429,13 +483,16 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
       std::string savedFile = cur_.file;
       for (auto& [name, src] : last) {
         cur_.file = *src.second;
+        if (*src.second != c.file) overriddenBy_[c.object][name] = *src.second;
         Json one = Json::object();
         one[name] = *src.first;
         LoadFields(*c.info, c.object, one, *this);
       }
       cur_.file = savedFile;
     }
+    loadingObject_ = c.object;
     ScheduleOnLoaded(*c.info, c.object, *this);
+    loadingObject_ = nullptr;
   }
 }
 
@@ -516,7 +573,9 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
   std::string written = node.is_object() && node.contains("name") && node["name"].is_string()
                             ? node["name"].get<std::string>()
                             : "#" + std::to_string(index);
-  cur_ = Location{file, parentPath + "/" + written, {}, saved.referrer};
+  // A node of the same file continues its tree; the root of a template starts one.
+  cur_ = Location{file, parentPath + "/" + written, {}, saved.referrer,
+                  saved.treeFile == file ? saved.rootAt : parentPath.size(), file};
   GameObject* go = nullptr;
   if (!node.is_object()) {
     Error("an object is a JSON object, got " + detail::JsonKind(node));
@@ -524,7 +583,7 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
     go = BuildInstance(node, parent, file, parentPath, ovs, index);
   } else {
     for (auto& [key, value] : node.items())
-      if (!Known(key, kObjectKeys)) Error("unknown key '" + key + "' of an object");
+      if (!Known(key, kObjectKeys)) Error("unknown key '" + key + "' of an object" + SuggestKey(key, kObjectKeys));
     std::vector<Override> here;
     for (const Override& ov : ovs)
       if (ov.path.empty()) {
@@ -546,6 +605,8 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
     if (name != ownName) RecordNames(*go, ownName, here);
     std::string path = parentPath + "/" + name;
     cur_.path = path;
+    // Mistakes are keyed below the root of the file's tree, which instances rename.
+    if (saved.treeFile != file) cur_.rootAt = path.size();
     owner_ = go;
     ApplyHeader(*go, node);
     for (const Override& ov : here) {
@@ -564,7 +625,7 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
 GameObject* Build::BuildInstance(const Json& node, Transform* parent, const std::string& file,
                                  const std::string& parentPath, const std::vector<Override>& ovs, size_t index) {
   for (auto& [key, value] : node.items())
-    if (!Known(key, kInstanceKeys)) Error("unknown key '" + key + "' of a template instance");
+    if (!Known(key, kInstanceKeys)) Error("unknown key '" + key + "' of a template instance" + SuggestKey(key, kInstanceKeys));
   const Json& t = node["template"];
   if (!t.is_string()) {
     FieldScope s(*this, "template");
@@ -606,7 +667,7 @@ GameObject* Build::BuildInstance(const Json& node, Transform* parent, const std:
           continue;
         }
         for (auto& [key, value] : changes.items())
-          if (!Known(key, kOverrideKeys)) Error("unknown key '" + key + "' of an override");
+          if (!Known(key, kOverrideKeys)) Error("unknown key '" + key + "' of an override" + SuggestKey(key, kOverrideKeys));
         used_.push_back(false);
         list.push_back({path, &changes, file, &used_.back()});
         mine.emplace_back(path, &used_.back());
@@ -678,7 +739,19 @@ GameObject* Build::Child(GameObject* parent, const std::string& name, const std:
   else
     for (Transform* c : parent->transform().children()) consider(&c->gameObject());
   std::string where = fromRoots ? "the scene" : PathOf(*parent);
-  if (count == 0) why = where + " has no " + (fromRoots ? "root object" : "child") + " named '" + name + "'";
+  if (count == 0) {
+    std::vector<std::string> names;
+    auto collect = [&](GameObject* g) {
+      if (g != templateRoot_) names.push_back(NameIn(*g, file));
+    };
+    if (fromRoots)
+      for (GameObject* r : scene_->roots()) collect(r);
+    else
+      for (Transform* c : parent->transform().children()) collect(&c->gameObject());
+    const std::string near = NearestName(name, names);
+    why = where + " has no " + (fromRoots ? "root object" : "child") + " named '" + name + "'" +
+          (near.empty() ? "" : "; did you mean '" + near + "'?");
+  }
   else if (count > 1) why = where + " has " + std::to_string(count) + " " + (fromRoots ? "root objects" : "children") +
                             " named '" + name + "', so the path is ambiguous";
   return count == 1 ? found : nullptr;
@@ -741,11 +814,14 @@ void Build::Finish() {
     if (!d.assign(*target, why)) Error("the reference '" + d.path + "' names " + PathOf(*target) + ", which " + why);
   }
   deferred_.clear();
+  inAfter_ = true;
   for (size_t i = 0; i < after_.size(); ++i) {
     After a = std::move(after_[i]);
     cur_ = a.loc;
+    checkedObject_ = a.object;
     a.fn(*this);
   }
+  inAfter_ = false;
   after_.clear();
   cur_ = Location{};
 }
@@ -805,15 +881,24 @@ SceneLoadResult SceneLoader::Load(const std::string& file, int buildIndex) const
   Build b(assetsDir_);
   std::unique_ptr<Scene> scene = b.BuildScene(file, buildIndex);
   r.errors = std::move(b.errors);
+  r.mistakes = std::move(b.mistakes);
   r.files = b.FilesRead();
   if (r.errors.empty()) r.scene = std::move(scene);
   return r;
 }
 
-std::vector<std::string> SceneLoader::CheckTemplate(const std::string& file) const {
+SceneLoadResult SceneLoader::CheckTemplateParts(const std::string& file) const {
+  SceneLoadResult r;
   Build b(assetsDir_);
   std::unique_ptr<Scene> scene = b.BuildTemplateAlone(file);
-  return std::move(b.errors);
+  r.errors = std::move(b.errors);
+  r.mistakes = std::move(b.mistakes);
+  r.files = b.FilesRead();
+  return r;
+}
+
+std::vector<std::string> SceneLoader::CheckTemplate(const std::string& file) const {
+  return CheckTemplateParts(file).errors;
 }
 
 }  // namespace engine

@@ -17,10 +17,20 @@ namespace engine {
 // fields refer to, ready for Scene::Instantiate.
 inline constexpr const char* kTemplateRootName = "[Templates]";
 
+// One mistake taken apart, so that a check of many files can report it once,
+// in the file where it is written.
+struct LoadMistake {
+  std::string file;     // where the mistaken value is written (a scene's override is the scene's)
+  std::string path;     // object path below the root of that file's own tree ("" for the root, or outside objects)
+  std::string field;    // "Type.field[2]", or ""
+  std::string message;  // what is wrong, without where
+};
+
 // What a load produced.
 struct SceneLoadResult {
-  std::unique_ptr<Scene> scene;     // nullptr when there was any mistake
-  std::vector<std::string> errors;  // every mistake: "file: /Object/Path: field 'Type.field': what"
+  std::unique_ptr<Scene> scene;       // nullptr when there was any mistake
+  std::vector<std::string> errors;    // every mistake: "file: /Object/Path: field 'Type.field': what"
+  std::vector<LoadMistake> mistakes;  // the same mistakes in parts, in the same order
   // Every file the load read or tried to read (the scene, its templates and assets), relative to
   // the assets folder and sorted; also filled when the load failed, so a watcher knows what to wait on.
   std::vector<std::string> files;
@@ -37,6 +47,8 @@ class SceneLoader {
   SceneLoadResult Load(const std::string& file, int buildIndex = -1) const;
   // Builds a template file into a scratch scene and returns its mistakes (checks, tools).
   std::vector<std::string> CheckTemplate(const std::string& file) const;
+  // The same, with the mistakes in parts and the files read.
+  SceneLoadResult CheckTemplateParts(const std::string& file) const;
 
   // The folder that names are relative to.
   const std::string& assetsDir() const { return assetsDir_; }

@@ -5,16 +5,28 @@
 // Every component and behaviour that a scene can hold registers its type name,
 // the fields a scene may set and the operations that bound calls may invoke:
 //
-//   TypeRegistry::Register<PlayerShields>("PlayerShields")
-//       .Field("shieldsCount", &PlayerShields::shieldsCount)
-//       .Field("colors", &PlayerShields::colors)
-//       .Operation("Reset", &PlayerShields::Reset);
+//   TypeRegistry::Register<ParticleSystem>("ParticleSystem")
+//       .Field("duration", &ParticleSystem::duration)
+//       .Field("startColor", &ParticleSystem::startColor).NeedsAlpha()
+//       .Operation("Play", &ParticleSystem::Play);
+//
+// A colour field whose alpha is drawn (a flash, a fade, a translucent
+// material) is marked with NeedsAlpha() after its Field: a value there must
+// give all four channels, since a three-channel value would silently be
+// opaque. Other colour fields accept three channels and take alpha 1.
+//
+// A post-load check that refuses a missing value starts its message with the
+// field's name in quotes ("'player' must be set"). The loader leaves that
+// message out when the field's own value was already refused (a reference that
+// resolves to nothing), blames it on the file whose override set the field,
+// and the type listing shows such a field as required.
 //
 // Plain value types (a list entry such as a bound call) register with
 // RegisterStruct; plain data loaded from an asset file (a colour, the tuning
 // configuration) with RegisterDataAsset; any other asset kind with
 // RegisterAsset and a loader. Registering a name again replaces its entry, so a
-// layer's registration function may run more than once.
+// layer's registration function may run more than once. `deflect --list-types`
+// prints what is registered (ListTypes below), for scene authors.
 //
 // Field kinds: bool, integers, enums (as integers), float, double, std::string,
 // Vec3, Quat (Euler degrees), Color, Keyframe, AnimationCurve (inline keys or
@@ -25,6 +37,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -48,6 +61,58 @@ namespace engine {
 
 using Json = nlohmann::json;
 
+namespace detail {
+// Whether a field type holds colours (directly or in a list).
+template <class M> struct HoldsColor : std::false_type {};
+template <> struct HoldsColor<Color> : std::true_type {};
+template <class X> struct HoldsColor<std::vector<X>> : HoldsColor<X> {};
+template <class X, size_t N> struct HoldsColor<std::array<X, N>> : HoldsColor<X> {};
+template <class X, size_t N> struct HoldsColor<X[N]> : HoldsColor<X> {};
+
+// The type a reference field names: Handle<T> gives T, an asset pointer its asset type.
+template <class M> struct Wants { static std::type_index type() { return typeid(void); } };
+template <class T> struct Wants<Handle<T>> { static std::type_index type() { return typeid(T); } };
+template <class A> struct Wants<std::shared_ptr<A>> {
+  static std::type_index type() { return typeid(std::remove_const_t<A>); }
+};
+template <class X> struct Wants<std::vector<X>> : Wants<X> {};
+template <class X, size_t N> struct Wants<std::array<X, N>> : Wants<X> {};
+template <class X, size_t N> struct Wants<X[N]> : Wants<X> {};
+
+std::string ShowNumber(double v);  // shortest readable form
+// A value as a listing shows it: numbers and lists as JSON would, references as "none" or "set".
+template <class M>
+std::string Show(const M& v) {
+  if constexpr (std::is_same_v<M, bool>) return v ? "true" : "false";
+  else if constexpr (std::is_enum_v<M>) return std::to_string(static_cast<long long>(v));
+  else if constexpr (std::is_integral_v<M>) return std::to_string(v);
+  else if constexpr (std::is_floating_point_v<M>) return ShowNumber(v);
+  else if constexpr (std::is_same_v<M, std::string>) return Json(v).dump();
+  else if constexpr (std::is_same_v<M, Vec3>)
+    return "[" + ShowNumber(v.x) + ", " + ShowNumber(v.y) + ", " + ShowNumber(v.z) + "]";
+  else if constexpr (std::is_same_v<M, Quat>) return Show(v.EulerAngles());
+  else if constexpr (std::is_same_v<M, Color>)
+    return "[" + ShowNumber(v.r) + ", " + ShowNumber(v.g) + ", " + ShowNumber(v.b) + ", " + ShowNumber(v.a) + "]";
+  else if constexpr (std::is_same_v<M, Keyframe>)
+    return "[" + ShowNumber(v.time) + ", " + ShowNumber(v.value) + ", " + ShowNumber(v.inTangent) + ", " +
+           ShowNumber(v.outTangent) + "]";
+  else if constexpr (std::is_same_v<M, AnimationCurve>) return std::to_string(v.keys.size()) + " key(s)";
+  else if constexpr (std::is_same_v<M, std::vector<bool>>) return std::to_string(v.size()) + " flag(s)";
+  else if constexpr (requires { v.Get(); } || requires { v.get(); }) return v ? "set" : "none";
+  else if constexpr (requires { v.size(); v.begin(); } || std::is_array_v<M>) {
+    std::string s = "[";
+    bool first = true;
+    for (const auto& x : v) {
+      s += (first ? "" : ", ") + Show(x);
+      first = false;
+    }
+    return s + "]";
+  } else {
+    return "{...}";
+  }
+}
+}  // namespace detail
+
 // The argument of a bound operation call: none, int, float, bool or text.
 using Argument = std::variant<std::monostate, int, float, bool, std::string>;
 // Which argument an operation takes.
@@ -60,6 +125,8 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // Reports a mistake at the current file, object path and field; loading goes on.
   virtual void Error(const std::string& message) = 0;
+  // Whether a colour being loaded must give its alpha; LoadFields sets it for each field.
+  bool colorNeedsAlpha = false;
   // Enters a field name (or an element, "[3]") for messages; pair with PopField.
   virtual void PushField(const std::string& name) = 0;
   // Leaves the field entered last.
@@ -97,6 +164,11 @@ struct FieldInfo {
   std::function<std::string()> describe;                         // kind, for messages
   std::function<void(void* object, const Json&, LoadContext&)> load;
   std::function<void(void* object, const CloneMap&)> remap;      // empty when the field holds no handles
+  bool holdsColor = false;   // the field is a colour or a list of colours
+  bool needsAlpha = false;   // a colour here must give all four channels
+  std::type_index wants = typeid(void);  // the asset or component type a reference names; void when none
+  std::function<std::string(const void* object)> show;  // the field's value as listings write it
+  std::function<std::string()> showDefault;  // what a fresh object holds, for listings; empty when none can be made
 };
 
 // An operation that buttons and animation events call by name.
@@ -161,7 +233,19 @@ class TypeBuilder {
     };
     if constexpr (Codec::kHasHandles)
       f.remap = [member](void* obj, const CloneMap& map) { Codec::Remap(static_cast<T*>(obj)->*member, map); };
+    f.show = [member](const void* obj) { return detail::Show(static_cast<const T*>(obj)->*member); };
+    f.showDefault = FreshValue(f.show);
+    f.holdsColor = detail::HoldsColor<M>::value;
+    f.wants = detail::Wants<M>::type();
     AddField(std::move(f));
+    return *this;
+  }
+
+  // Marks the colour field added last as one whose alpha is drawn: a value must give four channels.
+  TypeBuilder& NeedsAlpha() {
+    if (!lastField_ || !lastField_->holdsColor)
+      throw std::logic_error(info_->name + ": NeedsAlpha() must follow the Field of a colour");
+    lastField_->needsAlpha = true;
     return *this;
   }
 
@@ -197,19 +281,32 @@ class TypeBuilder {
   const TypeInfo& info() const { return *info_; }
 
  private:
+  // The value a fresh T holds, shown through show; empty when T cannot be made alone.
+  static std::function<std::string()> FreshValue(const std::function<std::string(const void*)>& show) {
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+      return [show] {
+        auto fresh = std::make_unique<T>();
+        return show(fresh.get());
+      };
+    else
+      return {};
+  }
   void AddField(FieldInfo f) {
     auto it = info_->fieldIndex_.find(f.name);
     if (it != info_->fieldIndex_.end()) {
       info_->fields[it->second] = std::move(f);  // a derived type may re-register a base field
+      lastField_ = &info_->fields[it->second];
       return;
     }
     info_->fieldIndex_[f.name] = info_->fields.size();
     info_->fields.push_back(std::move(f));
+    lastField_ = &info_->fields.back();
   }
   template <class C, class... A, class Call>
   TypeBuilder& AddOperation(const std::string& name, Call call);
 
   TypeInfo* info_;
+  FieldInfo* lastField_ = nullptr;  // valid until the next field is added
 };
 
 // The registry itself (one per process).
@@ -273,6 +370,13 @@ class TypeRegistry {
   // (installed as Component::remapHook by every registration).
   static void RemapReferences(Component& c, const CloneMap& map);
 
+  // Every registered type, in registration order.
+  static std::vector<const TypeInfo*> All();
+  // The names of the fields that the type's post-load checks refuse to leave
+  // unset: found by running those checks on a fresh object in a scratch scene
+  // and reading which fields they name (see the top of this file).
+  static std::vector<std::string> RequiredFields(const TypeInfo& type);
+
  private:
   using AssetLoaderFn = std::function<std::shared_ptr<const void>(const std::string&, LoadContext&)>;
   static TypeInfo& Add(const std::string& name, std::type_index type, TypeInfo::Kind kind);
@@ -280,6 +384,22 @@ class TypeRegistry {
   static std::shared_ptr<const void> LoadDataAsset(const TypeInfo& type, std::shared_ptr<void> object,
                                                    const std::string& name, LoadContext& ctx);
 };
+
+// The candidate nearest to `word` by edit distance when it is close enough to
+// be a slip (a third of the word's length, at least one edit), else "".
+std::string NearestName(const std::string& word, const std::vector<std::string>& candidates);
+// " (did you mean 'X'?)" for the nearest candidate, and the whole list when
+// it is short, for messages about an unknown name; "" when neither applies.
+std::string SuggestName(const std::string& word, const std::vector<std::string>& candidates);
+// The field named at the start of a post-load message ("'player' must be set"
+// gives "player", "'birds[2]' must be set" gives "birds[2]"), or "".
+std::string FieldNamedBy(const std::string& message);
+
+// Prints every registered type (or the one named), its fields with their
+// kind, default, whether required, what a reference wants and how many colour
+// channels it takes, and its bound operations. Returns false, having printed
+// nothing, when `only` names no registered type.
+bool ListTypes(std::ostream& out, const std::string& only = "");
 
 // Registers the engine core's own asset kinds (curve files). Idempotent; the
 // scene loader calls it, so only code that loads without it needs to.
@@ -312,6 +432,7 @@ void RemapStruct(std::type_index type, void* object, const CloneMap& map);
 bool CheckArray(const Json& j, size_t exact, LoadContext& ctx);  // exact 0: any length
 bool ReferencePath(const Json& j, LoadContext& ctx, std::string& path);  // false for null
 std::string CppName(std::type_index type);
+
 }  // namespace detail
 
 template <>
@@ -542,6 +663,8 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
     FieldInfo f = bf;
     f.load = [load = bf.load, toBase](void* obj, const Json& j, LoadContext& ctx) { load(toBase(obj), j, ctx); };
     if (bf.remap) f.remap = [remap = bf.remap, toBase](void* obj, const CloneMap& m) { remap(toBase(obj), m); };
+    f.show = [show = bf.show, toBase](const void* obj) { return show(toBase(const_cast<void*>(obj))); };
+    f.showDefault = FreshValue(f.show);  // the derived type's own defaults, though the base may be abstract
     AddField(std::move(f));
   }
   for (const OperationInfo& bo : base->operations) {

@@ -3,6 +3,7 @@
 // per-frame steps that the frame loop calls.
 #include <memory>
 
+#include "engine/core/CloneMap.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -13,7 +14,6 @@ class Transform;
 class Scene;
 class Collider;    // engine/physics
 struct Collision;  // engine/physics
-class CloneMap;
 
 class Component : public Object {
  public:

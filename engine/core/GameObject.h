@@ -2,7 +2,6 @@
 // Scene objects: name, tag, layer, activation, a transform and components.
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -113,23 +112,6 @@ class GameObject final : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
-};
-
-// Old objects of a copied tree mapped to their copies.
-class CloneMap {
- public:
-  // The copy of obj, or nullptr if obj was not in the copied tree.
-  Object* Find(const Object* obj) const;
-  // Points h at the copy of its target when the target was in the copied tree.
-  template <class T>
-  void Remap(Handle<T>& h) const {
-    if (Object* n = Find(h.Get())) h = Handle<T>(static_cast<T*>(n));
-  }
-  // Records that to is the copy of from.
-  void Add(const Object* from, Object* to) { map_[from] = to; }
-
- private:
-  std::unordered_map<const Object*, Object*> map_;
 };
 
 }  // namespace engine

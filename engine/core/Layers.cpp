@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 namespace {
@@ -33,13 +33,12 @@ bool Layers::Load(const std::string& path, std::string* error) {
     if (error) *error = path + ": " + msg;
     return false;
   };
-  std::ifstream in(path);
-  if (!in) return fail("cannot open the layer file");
   nlohmann::json j;
-  try {
-    in >> j;
-  } catch (const nlohmann::json::exception& e) {
-    return fail(std::string("bad JSON: ") + e.what());
+  std::string problem;
+  switch (ReadJsonFile(path, j, problem)) {
+    case JsonFileStatus::Ok: break;
+    case JsonFileStatus::CannotOpen: return fail("cannot open the layer file: " + problem);
+    case JsonFileStatus::Malformed: return fail("bad JSON: " + problem);
   }
   if (!j.is_object()) return fail(std::string("the layer file must hold an object, not ") + j.type_name());
   LayerTable t;

@@ -7,121 +7,6 @@
 
 namespace engine {
 
-namespace {
-// Float sums of frame times drift; a wait that is due to within this is due.
-constexpr double kTimeEpsilon = 1e-6;
-}  // namespace
-
-// ---------------------------------------------------------------- Component
-
-Transform& Component::transform() const { return gameObject_->transform(); }
-Scene& Component::scene() const { return gameObject_->scene(); }
-
-void Component::SetEnabled(bool on) {
-  if (enabled_ == on) return;
-  enabled_ = on;
-  UpdateEffectiveState();
-}
-
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && !IsDestroyed() && gameObject_ && gameObject_->activeInHierarchy();
-}
-
-void Component::UpdateEffectiveState() {
-  bool on = awakened_ && IsActiveAndEnabled();
-  if (on == effectiveOn_) return;
-  effectiveOn_ = on;
-  if (on) OnEnable();
-  else OnDisable();
-}
-
-void Component::RemapReferences(const CloneMap& map) {
-  if (remapHook) remapHook(*this, map);
-}
-
-RoutineId Behaviour::StartRoutine(Routine routine) { return scene().StartRoutine(*this, std::move(routine)); }
-void Behaviour::StopRoutine(RoutineId id) {
-  if (id) scene().StopRoutines(this, id);
-}
-void Behaviour::StopAllRoutines() { scene().StopRoutines(this, 0); }
-
-void NextFrame::await_suspend(Routine::HandleType h) const noexcept {
-  h.promise().waitFrame = true;
-  h.promise().frameWaited = Time::frameCount;
-}
-
-void WaitForSeconds::await_suspend(Routine::HandleType h) const noexcept {
-  h.promise().waitFrame = false;
-  h.promise().frameWaited = Time::frameCount;
-  h.promise().resumeAt = Time::time + static_cast<double>(seconds);
-}
-
-// ---------------------------------------------------------------- GameObject
-
-GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {
-  transform_ = new Transform();
-  transform_->gameObject_ = this;
-  components_.emplace_back(transform_);
-}
-
-GameObject::~GameObject() {
-  // Components go in reverse order of adding, the transform last.
-  while (!components_.empty()) components_.pop_back();
-}
-
-void GameObject::SetLayer(int layer) {
-  if (layer < 0 || layer > 31) {
-    std::fprintf(stderr, "warning: layer %d of object '%s' is outside 0..31; kept %d\n", layer, name.c_str(), layer_);
-    return;
-  }
-  layer_ = layer;
-}
-
-void GameObject::SetActive(bool on) {
-  if (activeSelf_ == on) return;
-  activeSelf_ = on;
-  RefreshActive();
-}
-
-Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
-  Component* raw = c.get();
-  components_.push_back(std::move(c));
-  scene_->Attach(*this, *raw);
-  return raw;
-}
-
-void GameObject::RefreshActive() {
-  Transform* p = transform_->parent();
-  bool now = activeSelf_ && !IsDestroyed() && (!p || p->gameObject().activeInHierarchy_);
-  // Children follow this object only, so an unchanged object has unchanged children.
-  if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
-  if (now) {
-    scene_->WakeTree(*this);  // walks the children itself
-    return;
-  }
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i].get();
-    c->UpdateEffectiveState();
-    // An OnDisable that switched the object back on has already brought the
-    // rest of the tree up to date; going on would stop the routines of a live object.
-    if (activeInHierarchy_) return;
-    // Routines end with their object's activity.
-    if (auto* b = dynamic_cast<Behaviour*>(c)) scene_->StopRoutines(b, 0);
-  }
-  for (size_t i = 0; i < transform_->children_.size(); ++i) transform_->children_[i]->gameObject().RefreshActive();
-}
-
-// ---------------------------------------------------------------- CloneMap
-
-Object* CloneMap::Find(const Object* obj) const {
-  if (!obj) return nullptr;
-  auto it = map_.find(obj);
-  return it == map_.end() ? nullptr : it->second;
-}
-
-// ---------------------------------------------------------------- Scene
-
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 
 Scene::~Scene() {
@@ -411,7 +296,7 @@ void Scene::EndFrame() {
     // Take the due entries out first: a destruction may ask for more delays.
     std::vector<DelayedDestroy> due;
     auto split = std::stable_partition(delayed_.begin(), delayed_.end(),
-                                       [](const DelayedDestroy& d) { return d.at > Time::time + kTimeEpsilon; });
+                                       [](const DelayedDestroy& d) { return d.at > Time::time + Time::kEpsilon; });
     due.assign(split, delayed_.end());
     delayed_.erase(split, delayed_.end());
     for (auto& d : due)
@@ -490,7 +375,7 @@ void Scene::ResumeRoutines() {
     Routine::HandleType h = routines_[i].h;
     auto& p = h.promise();
     if (p.frameWaited >= Time::frameCount) continue;
-    if (!p.waitFrame && Time::time + kTimeEpsilon < p.resumeAt) continue;
+    if (!p.waitFrame && Time::time + Time::kEpsilon < p.resumeAt) continue;
     h.resume();
     if (h.done()) routines_[i].stopped = true;
   }
@@ -502,111 +387,6 @@ void Scene::ResumeRoutines() {
     }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.h; }),
                   routines_.end());
-}
-
-// ---------------------------------------------------------------- SceneManager
-
-void SceneManager::SetLoader(Loader loader, int sceneCount) {
-  loader_ = std::move(loader);
-  sceneCount_ = sceneCount;
-}
-
-void SceneManager::LoadScene(int buildIndex) { pending_ = buildIndex; }
-
-bool SceneManager::LoadSceneNow(int buildIndex) {
-  if (!loader_ || buildIndex < 0 || buildIndex >= sceneCount_) {
-    std::fprintf(stderr, "error: there is no scene %d in the build (%d scenes)\n", buildIndex, sceneCount_);
-    return false;
-  }
-  // Destroying the scene whose steps are on the stack would pull it out from under them.
-  if (switching_ > 0) {
-    chained_ = buildIndex;
-    return true;
-  }
-  if (inFrame_) {
-    pending_ = buildIndex;
-    return true;
-  }
-  std::unique_ptr<Scene> next = loader_(buildIndex);
-  if (!next) return false;
-  SetActiveScene(std::move(next));
-  return true;
-}
-
-void SceneManager::SetActiveScene(std::unique_ptr<Scene> scene) {
-  ++switching_;
-  active_.reset();
-  active_ = std::move(scene);
-  if (active_) active_->Awaken();
-  --switching_;
-  // A scene that asked for another while it woke (a loader scene) gets it now.
-  if (switching_ == 0 && chained_ >= 0) {
-    int next = chained_;
-    chained_ = -1;
-    LoadSceneNow(next);
-  }
-}
-
-void SceneManager::ApplyPendingLoad() {
-  if (pending_ < 0) return;
-  int idx = pending_;
-  pending_ = -1;
-  LoadSceneNow(idx);
-}
-
-void SceneManager::Shutdown() {
-  // Loads asked for by the dying scene are dropped with it.
-  ++switching_;
-  active_.reset();
-  --switching_;
-  chained_ = -1;
-  loader_ = nullptr;
-  sceneCount_ = 0;
-  pending_ = -1;
-}
-
-// ---------------------------------------------------------------- FrameLoop
-
-void FrameLoop::Reset() {
-  accumulator_ = 0.0;
-  Time::time = 0.0;
-  Time::fixedTime = 0.0;
-  Time::frameCount = 0;
-  Time::deltaTime = 0.0f;
-}
-
-int FrameLoop::Frame(float dt) {
-  // A NaN would pass the clamp and poison the clock for good.
-  if (!(dt > 0.0f)) dt = 0.0f;
-  dt = std::min(dt, Time::maximumDeltaTime);
-  ++Time::frameCount;
-  Time::time += dt;
-  Scene* s = SceneManager::GetActiveScene();
-  int steps = 0;
-  accumulator_ += dt;
-  const double fixed = Time::fixedDeltaTime;
-  if (s) {
-    SceneManager::inFrame_ = true;
-    Time::inFixedStep = true;
-    Time::deltaTime = Time::fixedDeltaTime;
-    while (accumulator_ + kTimeEpsilon >= fixed) {
-      accumulator_ -= fixed;
-      s->RunFixedStep(Time::fixedDeltaTime);
-      Time::fixedTime += fixed;
-      ++steps;
-    }
-    Time::inFixedStep = false;
-    Time::deltaTime = dt;
-    s->RunStartAndUpdate(dt);
-    s->RunLateUpdate(dt);
-    s->EndFrame();
-    SceneManager::inFrame_ = false;
-  } else {
-    accumulator_ = 0.0;
-    Time::deltaTime = dt;
-  }
-  SceneManager::ApplyPendingLoad();
-  return steps;
 }
 
 }  // namespace engine

@@ -1,34 +1,17 @@
 #pragma once
 // A scene: the tree of objects, the behaviours that the frame loop steps, the
 // routines, pending destructions and the engine modules (physics, animation,
-// ...) that hook into the frame.
-#include <functional>
+// ...) that hook into the frame. Which scene runs is SceneManager's business
+// (SceneManager.h), the order of a frame's steps FrameLoop's (FrameLoop.h).
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneModule.h"
 
 namespace engine {
-
-// An engine subsystem attached to a scene, created on first use. Modules are
-// destroyed after every object of the scene, so components may talk to their
-// module until the end.
-class SceneModule {
- public:
-  virtual ~SceneModule() = default;
-  // Lower runs first within each hook.
-  virtual int Order() const { return 0; }
-  // Once per physics step, after the behaviours' physics steps.
-  virtual void FixedStep(Scene&, float /*dt*/) {}
-  // Each frame before the per-frame steps (input-driven events such as buttons).
-  virtual void PreUpdate(Scene&) {}
-  // After per-frame steps and routines, before late steps (animators, particles).
-  virtual void PostUpdate(Scene&, float /*dt*/) {}
-  // After the late steps.
-  virtual void PostLate(Scene&, float /*dt*/) {}
-};
 
 class Scene {
  public:
@@ -158,58 +141,8 @@ class Scene {
   RoutineId nextRoutineId_ = 1;
 };
 
-// Scenes by build index. The scene loader (from files, or a test's builder) is
-// installed by whoever owns the build list.
-class SceneManager {
- public:
-  using Loader = std::function<std::unique_ptr<Scene>(int buildIndex)>;
-
-  // Installs the function that builds a scene from its build index, and the scene count.
-  static void SetLoader(Loader loader, int sceneCount);
-  // Number of scenes in the build.
-  static int sceneCountInBuildSettings() { return sceneCount_; }
-  // Asks for a scene to replace the current one at the end of this frame.
-  static void LoadScene(int buildIndex);
-  // Replaces the current scene now (start-up, tests). Returns false if the loader failed.
-  // Called from inside a frame, it acts as LoadScene (the running scene cannot go
-  // mid-step); from a scene's Awake or OnDestroy, it runs once the switch is done.
-  static bool LoadSceneNow(int buildIndex);
-  // Makes a ready-built scene the current one (tests), awakening it.
-  static void SetActiveScene(std::unique_ptr<Scene> scene);
-  // The current scene, or nullptr.
-  static Scene* GetActiveScene() { return active_.get(); }
-  // Build index of a load that was asked for in this frame, or -1.
-  static int pendingLoad() { return pending_; }
-  // Runs a requested load; called by the frame loop at the end of a frame.
-  static void ApplyPendingLoad();
-  // Destroys the current scene and forgets the loader.
-  static void Shutdown();
-
- private:
-  static inline Loader loader_;
-  static inline int sceneCount_ = 0;
-  static inline int pending_ = -1;
-  static inline std::unique_ptr<Scene> active_;
-  // While a frame runs on the scene, or a scene is being woken or torn down,
-  // the current scene cannot be replaced in place; a load asked for "now" waits.
-  static inline bool inFrame_ = false;
-  static inline int switching_ = 0;
-  static inline int chained_ = -1;  // a load asked for "now" while a scene was switching
-  friend class FrameLoop;
-};
-
-// The frame loop: one call per frame, in the order physics steps, start and
-// per-frame steps with routines, late steps, end of frame (destruction, scene load).
-class FrameLoop {
- public:
-  // Runs one frame of dt seconds (capped at Time::maximumDeltaTime). Returns the
-  // number of physics steps that ran.
-  static int Frame(float dt);
-  // Resets the clock and the physics accumulator (start-up, tests).
-  static void Reset();
-
- private:
-  static inline double accumulator_ = 0.0;
-};
-
 }  // namespace engine
+
+// Code that drives scenes has always reached the manager and the loop through this header.
+#include "engine/core/FrameLoop.h"
+#include "engine/core/SceneManager.h"

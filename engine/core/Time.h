@@ -17,6 +17,8 @@ struct Time {
   static inline long frameCount = 0;
   // True while physics steps run.
   static inline bool inFixedStep = false;
+  // Float sums of frame times drift; a step or wait that is due to within this is due.
+  static constexpr double kEpsilon = 1e-6;
 };
 
 }  // namespace engine

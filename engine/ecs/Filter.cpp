@@ -6,14 +6,6 @@
 
 namespace engine::ecs {
 
-Filter::Iterator::Iterator(Filter& filter)
-    : filter_(&filter), entities_(filter.dense_.data()), count_(static_cast<int>(filter.dense_.size())) {
-  ++filter.lockCount_;
-  SkipLeaving();
-}
-
-Filter::Iterator::~Iterator() { filter_->Unlock(); }
-
 Filter::Filter(std::vector<const SparseSet*> included, std::vector<const SparseSet*> excluded)
     : included_(std::move(included)), excluded_(std::move(excluded)) {}
 

@@ -29,9 +29,14 @@ class Filter {
   class Iterator {
    public:
     // Locks the filter and moves to its first member.
-    explicit Iterator(Filter& filter);
+    explicit Iterator(Filter& filter)
+        : filter_(&filter), entities_(filter.dense_.data()), count_(static_cast<int>(filter.dense_.size())) {
+      ++filter.lockCount_;
+      SkipLeaving();
+    }
     // Unlocks the filter; the outermost pass applies the queued membership changes.
-    ~Iterator();
+    // Inline, as the constructor, so that the loop's position stays in registers.
+    ~Iterator() { filter_->Unlock(); }
     Iterator(const Iterator&) = delete;
     Iterator& operator=(const Iterator&) = delete;
 

@@ -73,9 +73,12 @@ class Pool final : public SparseSet {
 
   Pool(World& world, int typeIndex) : SparseSet(world, typeIndex) {}
 
-  // Adds a default-initialised T{} to live entity e and returns it; e must not have one already.
+  // Adds a value-initialised T{} to live entity e and returns it; e must not have one already.
+  // Careful: adding may move every record of this pool, so references taken before are stale.
   T& Add(int e);
-  // The component of entity e, writable; e must have one.
+  // The component of entity e, writable; e must have one. Careful: the reference holds only until
+  // a record is next added to or removed from this pool (Add, Del, or deleting an entity that has
+  // one), since both move records; keep the entity id, not the reference, across those.
   T& Get(int e) {
     assert(Has(e) && "entity has no component of this type");
     if constexpr (kIsTag) {
@@ -85,7 +88,33 @@ class Pool final : public SparseSet {
     }
   }
   // Removes e's component if it has one; removing its last component deletes the entity.
+  // Careful: the pool's last record moves into the freed place.
   void Del(int e);
+
+  // Calls fn(e, record) for every entity with this component: the quickest pass over one type,
+  // a walk down the dense arrays with no lookup. It runs from the last record to the first, so fn
+  // may remove the current entity's record (the one that moves into its place was visited) or add
+  // this component to other entities (they are not visited). Removing another entity's record of
+  // this type during the pass moves a visited (or newly added) record into an unvisited place,
+  // where it is handed out again: for passes that change membership freely, use a Filter.
+  template <class Fn>
+  void Each(Fn&& fn) {
+    int count = GetCount();
+    for (int i = count - 1; i >= 0; --i) {
+      if constexpr (kIsTag) {
+        fn(dense_[i], tag_);
+      } else {
+        fn(dense_[i], data_[i]);
+      }
+      // Only when fn added or removed records: one that removed others' too resumes at the end.
+      // Tested against the count at the start rather than folded into the step, which would make
+      // every step of the walk wait on the one before.
+      if (GetCount() != count) [[unlikely]] {
+        count = GetCount();
+        if (i > count) i = count;
+      }
+    }
+  }
 
  private:
   void RemoveRaw(int e) override {

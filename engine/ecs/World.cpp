@@ -99,31 +99,14 @@ void World::EnsureTypeSlot(int type) {
   excludedBy_.resize(type + 1);
 }
 
-void World::OnComponentAdding(int e, int type) {
-  // Filters that exclude this type lose the entity if it matched them until now.
-  for (ecs::Filter* filter : excludedBy_[type])
-    if (filter->Matches(e)) filter->OnEntityLeft(e);
-}
-
-void World::OnComponentAdded(int e, int type) {
-  ++entities_[e].componentsCount;
-  for (ecs::Filter* filter : includedBy_[type])
+void World::EnterFilters(int e, const std::vector<ecs::Filter*>& filters) {
+  for (ecs::Filter* filter : filters)
     if (filter->Matches(e)) filter->OnEntityEntered(e);
 }
 
-void World::OnComponentRemoving(int e, int type) {
-  for (ecs::Filter* filter : includedBy_[type])
+void World::LeaveFilters(int e, const std::vector<ecs::Filter*>& filters) {
+  for (ecs::Filter* filter : filters)
     if (filter->Matches(e)) filter->OnEntityLeft(e);
-}
-
-void World::OnComponentRemoved(int e, int type) {
-  if (--entities_[e].componentsCount == 0) {
-    // No filter can hold an entity without components (each includes at least one type).
-    DelEntity(e);
-    return;
-  }
-  for (ecs::Filter* filter : excludedBy_[type])
-    if (filter->Matches(e)) filter->OnEntityEntered(e);
 }
 
 ecs::Filter& World::RegisterFilter(int signature, std::vector<const SparseSet*> included,

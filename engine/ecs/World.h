@@ -93,11 +93,30 @@ class World {
     int componentsCount;
   };
 
-  // Pool<T> bookkeeping around adding and removing a component of type `type` on entity e.
-  void OnComponentAdding(int e, int type);
-  void OnComponentAdded(int e, int type);
-  void OnComponentRemoving(int e, int type);
-  void OnComponentRemoved(int e, int type);
+  // Pool<T> bookkeeping around adding and removing a component of type `type` on entity e. Inline
+  // and cheap when no filter involves the type, the common case for a record added in bulk; the
+  // filter updates live out of line.
+  void OnComponentAdding(int e, int type) {
+    if (!excludedBy_[type].empty()) LeaveFilters(e, excludedBy_[type]);
+  }
+  void OnComponentAdded(int e, int type) {
+    ++entities_[e].componentsCount;
+    if (!includedBy_[type].empty()) EnterFilters(e, includedBy_[type]);
+  }
+  void OnComponentRemoving(int e, int type) {
+    if (!includedBy_[type].empty()) LeaveFilters(e, includedBy_[type]);
+  }
+  void OnComponentRemoved(int e, int type) {
+    // No filter can hold an entity without components (each includes at least one type).
+    if (--entities_[e].componentsCount == 0) {
+      DelEntity(e);
+    } else if (!excludedBy_[type].empty()) {
+      EnterFilters(e, excludedBy_[type]);
+    }
+  }
+  // The filters of the list that e matches now gain it, or lose it.
+  static void EnterFilters(int e, const std::vector<ecs::Filter*>& filters);
+  static void LeaveFilters(int e, const std::vector<ecs::Filter*>& filters);
   void EnsureTypeSlot(int type);
 
   template <template <class...> class List, class... Ts>
@@ -143,8 +162,10 @@ ecs::Filter& World::Filter() {
 template <class T>
 T& Pool<T>::Add(int e) {
   assert(world_->IsAlive(e) && "adding a component to a dead entity");
-  assert(!Has(e) && "entity already has a component of this type");
-  if (Has(e)) return Get(e);  // release builds: keep the existing record rather than corrupt the pool
+  if (Has(e)) {
+    assert(false && "entity already has a component of this type");
+    return Get(e);  // release builds: keep the existing record rather than corrupt the pool
+  }
   world_->OnComponentAdding(e, typeIndex_);
   Insert(e);
   world_->OnComponentAdded(e, typeIndex_);

@@ -15,7 +15,7 @@ void RegisterFxTypes() {
       .Field("startSpeed", &ParticleSystem::startSpeed)
       .Field("startSize", &ParticleSystem::startSize)
       .Field("gravityModifier", &ParticleSystem::gravityModifier)
-      .Field("startColor", &ParticleSystem::startColor)
+      .Field("startColor", &ParticleSystem::startColor).NeedsAlpha()
       .Field("playOnAwake", &ParticleSystem::playOnAwake)
       .Field("shape", &ParticleSystem::shape)  // 0 sphere, 1 cone
       .Field("coneAngle", &ParticleSystem::coneAngle)

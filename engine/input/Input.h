@@ -40,6 +40,7 @@ class Input {
   // Size of the screen (drawable area) in pixels.
   static void SetScreenSize(int width, int height);
   // Translates one SDL_Event (passed as a pointer to it, so this header needs no SDL).
+  // Defined by the platform layer (deflect_platform), which alone links SDL.
   // Mouse and touch both feed the primary pointer; the mouse events that SDL makes
   // up from touches, and the touches it makes up from the mouse, are ignored so a
   // tap is never counted twice.

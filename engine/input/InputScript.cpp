@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/JsonFile.h"
 
 #include "engine/input/Input.h"
 
@@ -48,8 +49,11 @@ bool ReadEvent(const nlohmann::json& entry, const std::string& where, InputScrip
   }
   auto f = entry.find("frame");
   if (f == entry.end()) return Fail(error, where + ": missing field \"frame\"");
-  if (!f->is_number_integer() || f->get<long long>() < 0)
-    return Fail(error, where + ": field \"frame\" must be a whole number >= 0, got " + Shown(*f));
+  // Read wide and checked against long, the frame counter's type, which is 32 bits on some phones.
+  if (!f->is_number_integer() || f->get<long long>() < 0 ||
+      f->get<long long>() > static_cast<long long>(std::numeric_limits<long>::max()))
+    return Fail(error, where + ": field \"frame\" must be a whole number from 0 to " +
+                           std::to_string(std::numeric_limits<long>::max()) + ", got " + Shown(*f));
   ev.frame = static_cast<long>(f->get<long long>());
 
   auto t = entry.find("type");
@@ -66,19 +70,16 @@ bool ReadEvent(const nlohmann::json& entry, const std::string& where, InputScrip
 }  // namespace
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    Fail(error, path + ": cannot open the input script");
-    return std::nullopt;
-  }
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {  // a parse error, or a number such as 1e400
-    Fail(error, path + ": not valid JSON (" + e.what() + ")");
-    return std::nullopt;
+  std::string problem;
+  // The script is read two levels deep and nested values are named by kind, never
+  // walked, so deep nesting costs nothing here and gets its own message per entry.
+  switch (ReadJsonFile(path, j, problem, kMaxScriptBytes, std::numeric_limits<int>::max())) {
+    case JsonFileStatus::Ok: return FromJson(j, path, error);
+    case JsonFileStatus::CannotOpen: Fail(error, path + ": cannot open the input script: " + problem); break;
+    case JsonFileStatus::Malformed: Fail(error, path + ": not valid JSON (" + problem + ")"); break;
   }
-  return FromJson(j, path, error);
+  return std::nullopt;
 }
 
 std::optional<InputScript> InputScript::FromJson(const nlohmann::json& json, const std::string& source,

@@ -6,6 +6,7 @@
 // whose seed is the random source's seed the run was recorded with.
 // Events of one frame are fed in file order, so a down and an up in the same
 // frame both register.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ namespace engine {
 
 class InputScript {
  public:
+  // Largest script file read. A recording of an hour of play at one move a frame
+  // is about 12 MB; past this a file is refused rather than read whole.
+  static constexpr size_t kMaxScriptBytes = size_t{64} << 20;
+
   // What the pointer did.
   enum class Type { Down, Move, Up };
   // One recorded pointer event.

@@ -4,9 +4,9 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,9 +25,26 @@ inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 // Both sides use Hamilton quaternions with the same component order.
 inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform Frame(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
+
+template <class T>
+void EraseValue(std::vector<T>& v, const T& x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+// Bullet's damping coefficient for a drag per second at the fixed step.
+float BulletDamping(float drag);
 
 // What a Bullet collision object stands for (its user index).
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+// The behaviours of one object that callbacks reach, found again only when its components change.
+struct HandlerCache {
+  Handle<GameObject> object;
+  std::vector<std::pair<uint32_t, uint32_t>> ids;  // slot and generation of each component, in order
+  std::vector<Handle<Behaviour>> behaviours;
+  const std::vector<Handle<Behaviour>>& For(GameObject& go);
+};
 
 struct ColliderState {
   Collider* collider = nullptr;
@@ -56,6 +73,7 @@ struct ColliderState {
   std::vector<Link> chain;
   float innerRadius = 0;  // radius of a sphere inside the shape (continuous detection)
   bool dirty = true;
+  HandlerCache ownHandlers, bodyHandlers;  // the collider's object, and its body's when that differs
   bool onBodyObject() const;
 };
 
@@ -131,8 +149,43 @@ struct PairSide {
   bool solidless = false;
 };
 
+// A point of a pair as a step reports it; seq keeps the order in which they were found.
+struct PairCandidate {
+  uint64_t key = 0;
+  uint32_t seq = 0;
+  bool begins = false;  // may begin the pair (a trigger overlap, any solid contact, a sweep hit)
+  ColliderState* a = nullptr;
+  ColliderState* b = nullptr;
+  Vec3 point{}, normalOnB{};
+};
+
+struct BegunPair {
+  uint32_t seq = 0;
+  Handle<Collider> a, b;
+  bool trigger = false;
+  Vec3 point{}, normalOnB{};  // normal points from b towards a
+  Vec3 velA{}, velB{};
+};
+
 struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+// Hands a pair that nothing reacts to an algorithm that skips the narrow phase, and every other
+// pair Bullet's own.
+struct QuietCreateFunc : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* real = nullptr;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* w0,
+                                                 const btCollisionObjectWrapper* w1) override;
+};
+
+class PairConfiguration : public btDefaultCollisionConfiguration {
+ public:
+  btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int type0, int type1) override;
+
+ private:
+  QuietCreateFunc quiet_[MAX_BROADPHASE_COLLISION_TYPES][MAX_BROADPHASE_COLLISION_TYPES];
 };
 
 struct PhysicsWorld::Impl {
@@ -140,7 +193,7 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   Scene& scene;
-  btDefaultCollisionConfiguration config;
+  PairConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -154,8 +207,13 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderState*> dirtyColliders;
   bool structureDirty = false;
   uint32_t nextColliderId = 1;
-  std::unordered_set<uint64_t> touching;  // pair keys in touch after the last step
-  std::unordered_set<uint64_t> next;
+  std::vector<uint64_t> touching;  // pair keys in touch after the last step, sorted
+  // Scratch of every step, kept for their capacity.
+  std::vector<uint64_t> nextTouching;
+  std::vector<PairCandidate> candidates;
+  std::vector<BegunPair> begun;
+  std::vector<ColliderState*> sweepHits;
+  std::vector<Handle<Behaviour>> handlers;
   std::vector<btCollisionObject*> wokenStatics;  // static objects moved this step
   std::vector<std::pair<int, BodyState*>> writeBack;  // dynamic bodies by hierarchy depth, each step
 
@@ -173,6 +231,17 @@ struct PhysicsWorld::Impl {
   void PushState();
   // The step itself, then contacts and callbacks.
   void Step(float dt);
+  // Poses and speeds of dynamic bodies before the step (sweeps, impact speeds).
+  void SavePoses();
+  // Dynamic bodies write their poses to their transforms, parents first.
+  void WritePoses();
+  // Pairs in touch after the step, and those of them that began in it.
+  void CollectBegunPairs();
+  void SweepFastBodies();
+  void CollectContacts();
+  void AddCandidate(ColliderState* a, ColliderState* b, bool begins, Vec3 point, Vec3 normalOnB);
+  // OnTriggerEnter / OnCollisionEnter for the pairs that began.
+  void Dispatch();
 
   BodyState* FindOwner(const Collider& c) const;
   void Detach(ColliderState& cs);
@@ -199,8 +268,12 @@ struct PhysicsWorld::Impl {
 PairSide SideOf(const btCollisionObject* obj);
 // Whether two sides may meet at all (layers, triggers, bodies).
 bool SidesMeet(const PairSide& a, const PairSide& b);
+// Whether nothing can react to two sides that meet (a body's trigger over its own child bodies).
+bool NothingReacts(const PairSide& a, const PairSide& b);
 // The collider a contact on obj refers to (child index for compound bodies).
 ColliderState* ResolveCollider(const btCollisionObject* obj, int childIndex);
+// The colliders' chains (see ColliderState::chain).
+void RecordChain(ColliderState& cs);
 // The physics world of the scene if there is one.
 PhysicsWorld::Impl* FindWorld(Scene& scene);
 

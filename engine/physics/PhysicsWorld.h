@@ -22,10 +22,15 @@
 // with a trigger meets when at least one side has a rigid body (kinematic or
 // dynamic), so a kinematic trigger finds kinematic and static colliders. A
 // solid pair meets when at least one side is a dynamic body. Two colliders
-// of one body never meet. A trigger pair begins when the shapes overlap; a
-// solid pair when Bullet first reports a contact point (the solver acts on it
-// in that step). Either stays in touch until Bullet drops the contact, so a
-// resting contact fires once.
+// of one body never meet, and neither does a trigger with the bodies below
+// its body in the hierarchy, or below its object when it has none (a runner's
+// trigger around its own bones and the shields it carries, a turret man's
+// over his ragdoll): such a pair keeps its place in Bullet's pair cache and
+// its manifold, so that every other result stays the same, but skips the
+// narrow phase. A
+// trigger pair begins when the shapes overlap; a solid pair when Bullet first
+// reports a contact point (the solver acts on it in that step). Either stays
+// in touch until Bullet drops the contact, so a resting contact fires once.
 //
 // The layer matrix is read when pairs form: set it up (Layers::Load) before
 // the scene starts; an object's own layer may change at any time.

@@ -156,9 +156,12 @@ void RenderList::Build(const Scene& scene, const RenderWorld& world, const Camer
     if (it.visible) (it.renderer->drawnMaterial().transparent() || it.color.a < 1 ? tr : op).push_back(&it);
     if (it.casts) sc.push_back(&it);
   }
+  // Within a batch, near before far: the rasteriser then skips shading the hidden parts of
+  // what comes later. Batches (queue, then mesh) are the same either way.
   auto byQueueMesh = [](const Item* a, const Item* b) {
     if (a->queue != b->queue) return a->queue < b->queue;
-    return a->renderer->mesh.get() < b->renderer->mesh.get();
+    if (a->renderer->mesh != b->renderer->mesh) return a->renderer->mesh.get() < b->renderer->mesh.get();
+    return a->distance < b->distance;
   };
   std::stable_sort(op.begin(), op.end(), byQueueMesh);
   std::stable_sort(tr.begin(), tr.end(), [](const Item* a, const Item* b) {

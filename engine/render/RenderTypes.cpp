@@ -15,7 +15,7 @@ void RegisterRenderTypes() {
     return m;
   });
   TypeRegistry::RegisterDataAsset<Material>("Material")
-      .Field("color", &Material::color)
+      .Field("color", &Material::color).NeedsAlpha()
       .Field("renderQueue", &Material::renderQueue);
 
   TypeRegistry::Register<Renderer>("Renderer")
@@ -27,8 +27,8 @@ void RegisterRenderTypes() {
   TypeRegistry::Register<LineRenderer>("LineRenderer")
       .Base<Renderer>()
       .Field("positions", &LineRenderer::positions)
-      .Field("startColor", &LineRenderer::startColor)
-      .Field("endColor", &LineRenderer::endColor)
+      .Field("startColor", &LineRenderer::startColor).NeedsAlpha()
+      .Field("endColor", &LineRenderer::endColor).NeedsAlpha()
       .Field("startWidth", &LineRenderer::startWidth)
       .Field("endWidth", &LineRenderer::endWidth)
       .Field("useWorldSpace", &LineRenderer::useWorldSpace);

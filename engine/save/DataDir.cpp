@@ -19,6 +19,17 @@ fs::path& Override() {
 
 std::string Reason(int err) { return std::strerror(err); }
 
+constexpr const char* kTemporarySuffix = ".tmp-";
+
+// Whether name is target's name followed by the temporary suffix and a process id.
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+  const std::string prefix = target + kTemporarySuffix;
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
 // Writes all of data, riding out short writes and interrupted calls.
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -32,15 +43,23 @@ bool WriteAll(int fd, const char* data, size_t size) {
   }
   return true;
 }
+
+std::string& FolderName() {
+  static std::string name = "game";
+  return name;
+}
+
 }  // namespace
+
+void SetDataFolderName(const std::string& name) { FolderName() = name.empty() ? "game" : name; }
 
 fs::path DataDir() {
   if (!Override().empty()) return Override();
   // The XDG rules say a relative XDG_DATA_HOME is to be ignored.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-    return fs::path(xdg) / "deflect";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "deflect";
-  return fs::path("deflect-data");
+    return fs::path(xdg) / FolderName();
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / FolderName();
+  return fs::path(FolderName() + "-data");
 }
 
 void SetDataDir(const fs::path& dir) { Override() = dir; }
@@ -58,7 +77,7 @@ bool WriteFileAtomically(const fs::path& path, const std::string& contents, std:
   }
   // The process id keeps two running copies of the game from sharing a temporary file.
   fs::path tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
+  tmp += kTemporarySuffix + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail(tmp, Reason(errno));
   bool ok = WriteAll(fd, contents.data(), contents.size());
@@ -90,6 +109,22 @@ bool WriteFileAtomically(const fs::path& path, const std::string& contents, std:
     ::close(dfd);
   }
   return true;
+}
+
+int RemoveLeftoverTemporaries(const fs::path& path) {
+  fs::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  const std::string target = path.filename().string();
+  int removed = 0;
+  std::error_code ec;
+  // Errors end the sweep quietly: a leftover costs a little disk, never a launch.
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsTemporaryOf(it->path().filename().string(), target)) continue;
+    std::error_code kind;
+    if (!it->is_regular_file(kind)) continue;  // something else took the name; not ours to delete
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace engine

@@ -6,9 +6,13 @@
 
 namespace engine {
 
-// The data directory: the one set with SetDataDir, else $XDG_DATA_HOME/deflect,
-// else $HOME/.local/share/deflect, else ./deflect-data. It may not exist yet.
+// The data directory: the one set with SetDataDir, else $XDG_DATA_HOME/NAME,
+// else $HOME/.local/share/NAME, else ./NAME-data, where NAME is the program's
+// folder name (SetDataFolderName). It may not exist yet.
 std::filesystem::path DataDir();
+// The name of the program's folder under the user's data directory. The engine
+// knows no game: the program names itself once at start-up; until then "game".
+void SetDataFolderName(const std::string& name);
 // Uses dir as the data directory (the --data-dir flag, tests); empty restores the default.
 void SetDataDir(const std::filesystem::path& dir);
 // Replaces path by a file holding contents, creating missing directories. The
@@ -17,5 +21,10 @@ void SetDataDir(const std::filesystem::path& dir);
 // one, never a part of either. On failure returns false with a message that
 // names the file and the reason, and path is untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents, std::string* error);
+// Removes the temporary files that WriteFileAtomically left beside path when
+// its writer died between creating and renaming them (path.tmp-<pid>). Only
+// for a caller that holds the folder (FolderLock.h): no other writer can be
+// midway through one then. Returns how many were removed.
+int RemoveLeftoverTemporaries(const std::filesystem::path& path);
 
 }  // namespace engine

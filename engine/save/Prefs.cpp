@@ -1,26 +1,34 @@
 #include "engine/save/Prefs.h"
 
-#include <climits>
-#include <fstream>
-#include <map>
-#include <sstream>
+#include <set>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/save/DataDir.h"
+#include "engine/save/FolderLock.h"
 #include "engine/save/Log.h"
+#include "engine/save/PrefsFile.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
 
+enum class Access {
+  Unclaimed,  // the folder did not exist when read; claimed at the first write
+  Writer,     // this run writes (holding the lock, or unable to try it)
+  ReadOnly,   // another running copy holds the folder
+};
+
 struct Store {
   bool loaded = false;
   // The file on disk could not be used; keep it aside before it is replaced.
   bool corrupt = false;
-  std::map<std::string, int> values;
+  // A file was there when the values were read.
+  bool sawFile = false;
+  Access access = Access::Unclaimed;
+  FolderLock lock;
+  PrefsContents contents;
+  std::set<std::string> warned;  // kept keys already reported by GetInt
 };
 
 Store& State() {
@@ -28,47 +36,28 @@ Store& State() {
   return s;
 }
 
-// Reads the file into values, or explains why it cannot be used.
-bool Parse(const fs::path& path, std::map<std::string, int>& values, std::string& problem) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    problem = "cannot be read";
-    return false;
+void Claim(Store& s) {
+  std::string error;
+  switch (s.lock.Lock(DataDir(), &error)) {
+    case FolderLock::Result::Held:
+      s.access = Access::Writer;
+      RemoveLeftoverTemporaries(Prefs::FilePath());
+      break;
+    case FolderLock::Result::Busy:
+      s.access = Access::ReadOnly;
+      Log::Warning("another running copy of the game is using the data folder " + DataDir().string() +
+                   "; this one will not save progress");
+      break;
+    case FolderLock::Result::Failed:
+      // The write fails as well, and says why.
+      s.access = Access::Writer;
+      break;
+    case FolderLock::Result::Unsupported:
+      // Nothing can tell whether another copy runs; saving as before beats never saving.
+      s.access = Access::Writer;
+      Log::Warning("cannot tell whether another copy of the game uses the data folder: " + error);
+      break;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    problem = "cannot be read";
-    return false;
-  }
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::exception& e) {
-    problem = std::string("is not valid JSON (") + e.what() + ")";
-    return false;
-  }
-  if (!j.is_object()) {
-    problem = std::string("holds ") + j.type_name() + " where an object of names to whole numbers belongs";
-    return false;
-  }
-  for (auto& [key, value] : j.items()) {
-    if (!value.is_number_integer()) {
-      // Name a list or an object by its kind: printing a deeply nested one would recurse without bound.
-      std::string shown = value.is_array() ? "a list" : value.is_object() ? "an object" : value.dump();
-      problem = "\"" + key + "\" is " + shown + ", not a whole number";
-      return false;
-    }
-    // Unsigned values above INT64_MAX come as number_unsigned; compare in the right type.
-    bool inRange = value.is_number_unsigned() ? value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
-                                              : value.get<int64_t>() >= INT_MIN && value.get<int64_t>() <= INT_MAX;
-    if (!inRange) {
-      problem = "\"" + key + "\" is " + value.dump() + ", outside the range of a stored whole number";
-      return false;
-    }
-    values[key] = static_cast<int>(value.get<int64_t>());
-  }
-  return true;
 }
 
 Store& Loaded() {
@@ -76,27 +65,39 @@ Store& Loaded() {
   if (s.loaded) return s;
   s.loaded = true;
   s.corrupt = false;
-  s.values.clear();
-  fs::path path = Prefs::FilePath();
+  s.contents = {};
   std::error_code ec;
-  if (!fs::exists(path, ec)) return s;  // first launch: every key has its default
-  std::map<std::string, int> values;
+  // Claim before reading, so that what is read is the last that was written.
+  // A folder that is not there yet is left uncreated until something is saved.
+  if (s.access == Access::Unclaimed && fs::is_directory(DataDir(), ec)) Claim(s);
+  fs::path path = Prefs::FilePath();
   std::string problem;
-  if (Parse(path, values, problem)) {
-    s.values = std::move(values);
-    return s;
-  }
+  PrefsRead read = ReadPrefsFile(path, s.contents, problem);
+  s.sawFile = read != PrefsRead::Missing;
+  if (read != PrefsRead::Broken) return s;
   // All or nothing: keys are written together, and half a set (a scene without
   // its level) would be worse than starting over.
   s.corrupt = true;
-  Log::Warning("preferences file " + path.string() + " " + problem +
-               "; using the defaults. It will be kept as " + path.filename().string() +
-               ".bad when the preferences are next saved.");
+  s.contents = {};
+  Log::Warning("preferences file " + path.string() + " " + problem + "; using the defaults. It will be kept as " +
+               path.filename().string() + ".bad when the preferences are next saved.");
   return s;
 }
 
 bool WriteStore(Store& s) {
   fs::path path = Prefs::FilePath();
+  if (s.access == Access::Unclaimed) {
+    Claim(s);
+    std::error_code ec;
+    if (s.access == Access::Writer && !s.sawFile && fs::exists(path, ec)) {
+      // Another copy saved here after this one found nothing and has ended since:
+      // what this run holds is older than the file.
+      s.access = Access::ReadOnly;
+      Log::Warning("preferences file " + path.string() + " was saved by another copy of the game after this one" +
+                   " started; this one will not save progress");
+    }
+  }
+  if (s.access == Access::ReadOnly) return false;
   if (s.corrupt) {
     fs::path bad = path;
     bad += ".bad";
@@ -107,45 +108,63 @@ bool WriteStore(Store& s) {
                    "); it is replaced");
     s.corrupt = false;
   }
-  nlohmann::json j = nlohmann::json::object();
-  for (auto& [key, value] : s.values) j[key] = value;
   std::string error;
-  if (!WriteFileAtomically(path, j.dump(2) + "\n", &error)) {
+  if (!WriteFileAtomically(path, FormatPrefs(s.contents), &error)) {
     Log::Warning("preferences not saved: " + error);
     return false;
   }
+  s.sawFile = true;
   return true;
+}
+
+void Set(Store& s, const std::string& key, int value) {
+  s.contents.kept.erase(key);
+  s.contents.ints[key] = value;
 }
 
 }  // namespace
 
 int Prefs::GetInt(const std::string& key, int defaultValue) {
   Store& s = Loaded();
-  auto it = s.values.find(key);
-  return it == s.values.end() ? defaultValue : it->second;
+  if (auto it = s.contents.ints.find(key); it != s.contents.ints.end()) return it->second;
+  if (auto it = s.contents.kept.find(key); it != s.contents.kept.end() && s.warned.insert(key).second)
+    Log::Warning("preferences file " + FilePath().string() + ": \"" + key + "\" " + it->second.problem +
+                 "; using its default " + std::to_string(defaultValue));
+  return defaultValue;
 }
 
-bool Prefs::HasKey(const std::string& key) { return Loaded().values.count(key) > 0; }
+bool Prefs::HasKey(const std::string& key) { return Loaded().contents.ints.count(key) > 0; }
 
 bool Prefs::SetInt(const std::string& key, int value) {
   Store& s = Loaded();
-  s.values[key] = value;
+  Set(s, key, value);
   return WriteStore(s);
 }
 
 bool Prefs::SetInts(std::initializer_list<std::pair<std::string, int>> values) {
   Store& s = Loaded();
-  for (auto& [key, value] : values) s.values[key] = value;
+  for (auto& [key, value] : values) Set(s, key, value);
   return WriteStore(s);
 }
 
 bool Prefs::DeleteKey(const std::string& key) {
   Store& s = Loaded();
-  s.values.erase(key);
+  s.contents.ints.erase(key);
+  s.contents.kept.erase(key);
   return WriteStore(s);
 }
 
 bool Prefs::Save() { return WriteStore(Loaded()); }
+
+bool Prefs::Open() {
+  Store& s = State();
+  // Read again under the lock; a folder that is not there yet is claimed at the first save.
+  if (s.access == Access::Unclaimed) s.loaded = false;
+  Loaded();
+  return s.access != Access::ReadOnly;
+}
+
+bool Prefs::ReadOnly() { return State().access == Access::ReadOnly; }
 
 void Prefs::SetDataDir(const fs::path& dir) {
   engine::SetDataDir(dir);
@@ -154,6 +173,12 @@ void Prefs::SetDataDir(const fs::path& dir) {
 
 fs::path Prefs::FilePath() { return DataDir() / "prefs.json"; }
 
-void Prefs::Reload() { State().loaded = false; }
+void Prefs::Reload() {
+  Store& s = State();
+  s.loaded = false;
+  s.access = Access::Unclaimed;
+  s.lock.Release();
+  s.warned.clear();
+}
 
 }  // namespace engine

@@ -73,13 +73,13 @@ void RegisterUiTypes() {
       .Field("interactable", &CanvasGroup::interactable)
       .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
   TypeRegistry::Register<Image>("Image")
-      .Field("color", &Image::color)
+      .Field("color", &Image::color).NeedsAlpha()
       .Field("cornerRadius", &Image::cornerRadius)
       .Field("raycastTarget", &Image::raycastTarget);
   TypeRegistry::Register<Text>("Text")
       .Field("text", &Text::text)
       .Field("fontSize", &Text::fontSize)
-      .Field("color", &Text::color)
+      .Field("color", &Text::color).NeedsAlpha()
       .Field("alignment", &Text::alignment)
       .Field("wrap", &Text::wrap)
       .Field("raycastTarget", &Text::raycastTarget);

@@ -11,20 +11,34 @@
 
 namespace Dravent {
 
+// What a started behaviour builds for itself: a copy starts empty, so that a template copy takes
+// every field set in the scene (copied by default, a new field included) and builds its own.
+template <class T>
+class BuiltAtStart : public std::unique_ptr<T> {
+ public:
+  using std::unique_ptr<T>::unique_ptr;
+  using std::unique_ptr<T>::operator=;
+  BuiltAtStart() = default;
+  BuiltAtStart(const BuiltAtStart&) noexcept {}
+  BuiltAtStart& operator=(const BuiltAtStart&) noexcept {
+    this->reset();
+    return *this;
+  }
+  BuiltAtStart(BuiltAtStart&&) noexcept = default;
+  BuiltAtStart& operator=(BuiltAtStart&&) noexcept = default;
+};
+
 class EcsStartup : public engine::BehaviourT<EcsStartup> {
  public:
   EcsStartup() = default;
-  // A copy (template instance) takes the scene references only; it builds its own world.
-  EcsStartup(const EcsStartup& o)
-      : engine::BehaviourT<EcsStartup>(o), m_config(o.m_config), _camera(o._camera), _ui(o._ui), _scene(o._scene),
-        _analytics(o._analytics) {}
+  EcsStartup(const EcsStartup&) = default;
   ~EcsStartup() override;
 
-  std::unique_ptr<engine::ecs::World> ecsWorld;
-  std::unique_ptr<engine::ecs::Systems> initSystems;
-  std::unique_ptr<engine::ecs::Systems> updateSystems;
-  std::unique_ptr<engine::ecs::Systems> lateUpdateSystems;
-  std::unique_ptr<engine::ecs::Systems> fixedUpdateSystems;
+  BuiltAtStart<engine::ecs::World> ecsWorld;
+  BuiltAtStart<engine::ecs::Systems> initSystems;
+  BuiltAtStart<engine::ecs::Systems> updateSystems;
+  BuiltAtStart<engine::ecs::Systems> lateUpdateSystems;
+  BuiltAtStart<engine::ecs::Systems> fixedUpdateSystems;
 
   // Set in the scene; every level scene sets all five.
   ConfigurationRef m_config;
@@ -44,7 +58,7 @@ class EcsStartup : public engine::BehaviourT<EcsStartup> {
 
  private:
   void Teardown();
-  std::unique_ptr<GameData> gameData_;
+  BuiltAtStart<GameData> gameData_;
 };
 
 }  // namespace Dravent

@@ -31,7 +31,7 @@ namespace {
 
 void RegisterAssets() {
   TypeRegistry::RegisterDataAsset<BulletColor>("BulletColor")
-      .Field("color", &BulletColor::color)
+      .Field("color", &BulletColor::color).NeedsAlpha()
       .Field("id", &BulletColor::id)
       .Field("shieldFX", &BulletColor::shieldFX);
 

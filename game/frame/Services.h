@@ -7,6 +7,9 @@ namespace Dravent {
 
 using engine::SoundId;
 
+// a + b, held at the ends of int where the exact sum would leave it.
+int SaturatingAdd(int a, int b);
+
 class Services {
  public:
   static inline int levelNumber = 0;  // shown to the player; counts from 1, never wraps
@@ -20,6 +23,9 @@ class Services {
   static void LoadScene();
   // Advances to the next level and stores all three values together.
   static void SaveScene();
+  // Adds what breaking something earned. The points come from a save that anyone can
+  // edit, so the sum stops at the ends of int rather than wrapping.
+  static void AddPoints(int amount);
 };
 
 }  // namespace Dravent

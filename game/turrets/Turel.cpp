@@ -57,7 +57,7 @@ void Turel::DistructionProgress() {
   _pointsToBrake -= 1;
   if (_pointsToBrake > 0) return;
   isCount = false;
-  Services::points += points;
+  Services::AddPoints(points);
   RunStats::Current().turretsBroken += 1;
   Services::sound.Play(SoundId::TurretBroken);
   Disactivate();

@@ -39,7 +39,7 @@ void TurelMan::OnTriggerEnter(engine::Collider& other) {
   if (pointsToBreak > 0) return;
 
   isActive = false;
-  Services::points += points;
+  Services::AddPoints(points);
   RunStats::Current().menFelled += 1;
   _turel->Disactivate();
   // Left on, the animation and the spine's aim would keep posing bodies that now fall freely.

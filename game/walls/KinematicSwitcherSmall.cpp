@@ -46,7 +46,7 @@ void KinematicSwitcherSmall::OnTriggerEnter(engine::Collider& other) {
     text->Play(AnimParams::fade);
   }
 
-  Services::points += points;
+  Services::AddPoints(points);
   scene().Destroy(&holder, kTextLife);
   scene().Destroy(&touched);
   scene().Destroy(&gameObject());

@@ -27,7 +27,7 @@ void Wall::DistructionProgress() {
   if (_pointsToBrake > 0) return;
 
   isCount = false;
-  Services::points += points;
+  Services::AddPoints(points);
   RunStats::Current().wallsBroken += 1;
   Services::sound.Play(SoundId::WallBroken);
   // The wall's own collider keeps the runner from slipping through the gaps of knocked-out

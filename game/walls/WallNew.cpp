@@ -29,7 +29,7 @@ void WallNew::DistructionProgress() {
     return;
   }
 
-  Services::points += points;
+  Services::AddPoints(points);
   RunStats::Current().wallsBroken += 1;
   Services::sound.Play(SoundId::WallBroken);
   ChangeModel();

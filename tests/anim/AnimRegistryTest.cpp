@@ -65,4 +65,5 @@ TEST_F(AnimRegistryTest, BrokenControllerStopsTheSceneWithItsFileAndField) {
   const std::string& e = r.errors[0];
   EXPECT_NE(e.find("broken_controller.json: states[0].clip: no clip named \"Idel\""), std::string::npos) << e;
   EXPECT_NE(e.find("controller"), std::string::npos) << e;
+  EXPECT_EQ(e.find("broken_controller.json"), e.rfind("broken_controller.json")) << "the file is named once\n" << e;
 }

@@ -160,6 +160,48 @@ TEST_F(AnimatorTest, PlaybackSpeedScalesTheClip) {
   }
 }
 
+TEST_F(AnimatorTest, ExtremeSpeedsAndLengthsKeepTheClockANumber) {
+  // Every value here loads; the stepping must neither spin for ever nor wrap the pass count.
+  struct Case {
+    const char* length;
+    bool loop;
+    const char* stateSpeed;
+    float animatorSpeed;
+  };
+  const Case cases[] = {
+      {"1", true, "1e12", 1},        {"1", true, "-1e12", 1},      {"1e-30", true, "1", 1},
+      {"1e-30", false, "1", 1},      {"1e-30", true, "-1", 1},     {"3.4e38", true, "3.4e38", 3.4e38f},
+      {"1", true, "3.4e38", 3.4e38f}, {"1", true, "-3.4e38", 3.4e38f}, {"1", false, "3.4e38", 3.4e38f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("length ") + c.length + (c.loop ? " looping" : "") + ", speed " + c.stateSpeed);
+    Use(std::string(R"({"clips": {"C": {"length": )") + c.length + R"(, "loop": )" + (c.loop ? "true" : "false") +
+        R"(, "events": [{"time": 0, "function": "Edge"}]}},
+            "states": [{"name": "A", "clip": "C", "speed": )" + c.stateSpeed + "}]}");
+    anim->speed = c.animatorSpeed;
+    events.clear();
+    float last = 0;
+    for (int i = 0; i < 4; ++i) {
+      anim->Advance(0.125f);
+      const float t = anim->normalizedTime();
+      ASSERT_TRUE(std::isfinite(t)) << "step " << i;
+      EXPECT_GE(t, 0) << "step " << i;
+      // Forward, progress never goes back, even once the pass count is at its ceiling.
+      if (c.stateSpeed[0] != '-') {
+        EXPECT_GE(t, last) << "step " << i;
+      }
+      last = t;
+    }
+    // A step may raise a looping clip's events many times, but only a bounded number.
+    EXPECT_LE(events.size(), 4u * 66u);
+  }
+  // No clip at all: the clock still stays a number.
+  Use(R"({"states": [{"name": "A", "speed": 3.4e38}]})");
+  anim->speed = 3.4e38f;
+  for (int i = 0; i < 3; ++i) anim->Advance(0.125f);
+  EXPECT_EQ(anim->normalizedTime(), 1);
+}
+
 TEST_F(AnimatorTest, ThrowEventsReachTheBoundOperationsOnceAtTheirTimes) {
   anim->SetBool("Drop", true);
   Frames(1);  // Idle -> Throw

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <string>
 
@@ -103,6 +105,58 @@ TEST(ControllerLoad, UnreadableFilesAreReportedWithTheirPath) {
     EXPECT_FALSE(AnimatorController::Load(path, &err));
     EXPECT_NE(err.find("hostile_controller.json: not valid JSON"), std::string::npos) << err;
   }
+}
+
+TEST(ControllerLoad, NumbersAreCheckedInTheTypeTheyAreKeptIn) {
+  // Each is a fine double, but as the float or int it is kept in it would be
+  // infinity or a wrapped number: a stalled clock, a wrong threshold.
+  struct Case {
+    std::string json;
+    const char* expect;
+  };
+  const std::string states = R"("states": [{"name": "A"}, {"name": "B"}])";
+  const std::string ticks = R"("parameters": [{"name": "N", "type": "int"}])";
+  const Case cases[] = {
+      {R"({"states": [{"name": "A", "speed": 1e39}]})", "states[0].speed: must be a number within float range"},
+      {R"({"states": [{"name": "A", "speed": -1e39}]})", "states[0].speed: must be a number within float range"},
+      {R"({"clips": {"T": {"length": 1e39}}, "states": [{"name": "A"}]})", "clips.T.length: must be a number >= 0"},
+      {R"({"clips": {"T": {"length": 1, "events": [{"time": 0, "function": "F", "float": 1e39}]}}, )" + states + "}",
+       "clips.T.events[0].float: must be a number within float range"},
+      {R"({"clips": {"T": {"length": 1, "events": [{"time": 0, "function": "F", "int": 4294967297}]}}, )" + states + "}",
+       "clips.T.events[0].int: must be a whole number within int range"},
+      {R"({"clips": {"T": {"tracks": [{"property": "rotation", "y": [[0, 1e39]]}]}}, )" + states + "}",
+       "clips.T.tracks[0].y[0][1]: must be a number within float range"},
+      {R"({"clips": {"T": {"tracks": [{"property": "rotation", "y": [{"time": 0, "value": 1e39}]}]}}, )" + states + "}",
+       "clips.T.tracks[0].y[0].value: must be a number within float range"},
+      {"{" + states + R"(, "transitions": [{"from": "A", "to": "B", "exitTime": 1e39}]})",
+       "transitions[0].exitTime: must be a number >= 0 within float range"},
+      {R"({"parameters": [{"name": "N", "type": "int", "default": 2147483648}], )" + states + "}",
+       "parameters[0].default: must be a whole number within int range"},
+      {"{" + ticks + ", " + states +
+           R"(, "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "N", "mode": "less", "value": -2147483649}]}]})",
+       "conditions[0].value: missing or not a whole number within int range"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_FALSE(AnimatorController::FromJson(nlohmann::json::parse(c.json), "test.json", &err)) << c.json;
+    EXPECT_NE(err.find(c.expect), std::string::npos) << "got: " << err << "\nwanted: " << c.expect;
+  }
+  // The edges themselves still load.
+  std::string err;
+  EXPECT_TRUE(AnimatorController::FromJson(
+      nlohmann::json::parse(R"({"parameters": [{"name": "N", "type": "int", "default": -2147483648}],
+                                 "states": [{"name": "A", "speed": -3.4e38}]})"),
+      "test.json", &err))
+      << err;
+}
+
+TEST(ControllerLoad, AFolderIsNotAController) {
+  const std::string dir = ::testing::TempDir() + "controller_folder.json";
+  std::filesystem::create_directories(dir);
+  std::string err;
+  EXPECT_FALSE(AnimatorController::Load(dir, &err));
+  EXPECT_EQ(err, dir + ": cannot open the animator controller: is a folder, not a file");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CurveJson, ReadsEveryKeyForm) {

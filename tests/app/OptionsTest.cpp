@@ -64,6 +64,18 @@ TEST(Options, BadValuesStopWithAMessageNamingTheFlag) {
       {{"--headless", "--frames", "1", "--dt", "1.01"}, "--dt"},
       {{"--headless", "--frames", "1", "--dt", "nan"}, "--dt"},
       {{"--headless", "--frames", "1", "--dt", "fast"}, "--dt"},
+      // Above 0 as a double, but 0 in the float the frame loop runs on, or too short to be a frame.
+      {{"--headless", "--frames", "1", "--dt", "1e-300"}, "--dt"},
+      {{"--headless", "--frames", "1", "--dt", "1e-46"}, "--dt"},
+      {{"--headless", "--frames", "1", "--dt", "0.00009"}, "--dt"},
+      {{"--headless", "--frames", "1", "--dt", "1e400"}, "--dt"},
+      {{"--headless", "--frames", "1", "--dt", "inf"}, "--dt"},
+      {{"--headless", "--frames", "1", "--seed", "18446744073709551616"}, "--seed"},
+      {{"--render-scale", "1e400"}, "--render-scale"},
+      {{"--render-scale", "1e-300"}, "--render-scale"},
+      {{"--render-scale", "nan"}, "--render-scale"},
+      {{"--size", "99999999999x100"}, "--size"},
+      {{"--size", "16385x100"}, "--size"},
       {{"--headless", "--frames", "1", "--seed", "-1"}, "--seed"},
       {{"--headless", "--frames", "1", "--seed", "0x10"}, "--seed"},
       {{"--size", "1080"}, "--size"},
@@ -91,6 +103,17 @@ TEST(Options, BadValuesStopWithAMessageNamingTheFlag) {
     EXPECT_EQ(*r.exitCode, kExitUsage);
     EXPECT_NE(r.message.find(c.mentions), std::string::npos) << r.message;
   }
+}
+
+TEST(Options, TheEdgesOfEachRangeAreAccepted) {
+  ParseResult r = ParseOptions(Args{"--headless", "--frames", "0", "--dt", "0.0001", "--seed", "0", "--size",
+                                    "16384x1", "--render-scale", "0.25"});
+  ASSERT_FALSE(r.exitCode) << r.message;
+  EXPECT_EQ(static_cast<float>(r.options.fixedDt()), 0.0001f);
+  EXPECT_EQ(r.options.seed, 0u);
+  EXPECT_EQ(r.options.width, 16384);
+  EXPECT_EQ(r.options.renderScale, 0.25);
+  EXPECT_FALSE(ParseOptions(Args{"--headless", "--frames", "1", "--dt", "1", "--render-scale", "1"}).exitCode);
 }
 
 TEST(Options, HelpListsTheFlagsAndSucceeds) {

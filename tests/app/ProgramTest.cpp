@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +96,8 @@ TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
       {{"--headless", "--frames", "x"}, "--frames"},
       {{"--headless", "--frames", "5", "--dt", "0"}, "--dt"},
       {{"--headless", "--frames", "5", "--dt", "2"}, "--dt"},
+      {{"--headless", "--frames", "5", "--dt", "1e-300"}, "--dt"},
+      {{"--headless", "--frames", "5", "--dt", "1e400"}, "--dt"},
       {{"--headless", "--frames", "5", "--nonsense"}, "--nonsense"},
       {{"--headless", "--frames", "5", "--assets", "/nonexistent/assets"}, "--assets"},
       {{"--headless", "--autoplay", "--levels", "3-1"}, "--levels"},
@@ -212,6 +216,45 @@ TEST_F(ProgramTest, AnInputScriptIsReadAndABrokenOneIsRefused) {
   EXPECT_NE(r.err.find("missing.json"), std::string::npos) << r.err;
 }
 
+TEST_F(ProgramTest, AFolderWhereAFileShouldBeIsNamedNeverAnAbort) {
+  // --input naming a folder.
+  fs::create_directory(tmp_ / "taps");
+  Result r = Run({"--headless", "--frames", "5", "--input", (tmp_ / "taps").string(), "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find((tmp_ / "taps").string() + ": cannot open the input script: is a folder"), std::string::npos)
+      << r.err;
+
+  // An assets folder whose layer file is a folder: the run stops with the file named.
+  const fs::path assets = tmp_ / "assets";
+  fs::copy(Fixture("good"), assets, fs::copy_options::recursive);
+  fs::create_directory(assets / "layers.json");
+  r = Run({"--headless", "--frames", "5", "--assets", assets.string()});
+  EXPECT_NE(r.code, 0);
+  EXPECT_LT(r.code, 128) << "killed by a signal";
+  EXPECT_NE(r.err.find("layers.json: cannot open the layer file: is a folder"), std::string::npos) << r.err;
+  r = Run({"--check-scenes", assets.string()});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("layers.json: cannot open the layer file: is a folder"), std::string::npos) << r.out;
+  fs::remove(assets / "layers.json");
+
+  // A scene whose template is "." (the assets folder itself).
+  std::ofstream(assets / "scenes" / "Dot.json") << R"({"name": "S", "objects": [{"template": "."}]})";
+  r = Run({"--check-scenes", assets.string()});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("scenes/Dot.json: /#0: field 'template': cannot open the file '.'"), std::string::npos) << r.out;
+  fs::remove(assets / "scenes" / "Dot.json");
+
+  // build.json a folder: the check says so, and the game does not start.
+  fs::remove(assets / "build.json");
+  fs::create_directory(assets / "build.json");
+  r = Run({"--check-scenes", assets.string()});
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("build.json: is not a regular file"), std::string::npos) << r.out;
+  r = Run({"--headless", "--frames", "5", "--assets", assets.string()});
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("build.json"), std::string::npos) << r.err;
+}
+
 TEST_F(ProgramTest, ABrokenSceneStopsTheRunAndTheCheckNamesIt) {
   Result r = Run({"--headless", "--frames", "5", "--assets", Fixture("broken")});
   EXPECT_EQ(r.code, 1);
@@ -296,6 +339,70 @@ TEST_F(ProgramTest, AStoredLevelOpensOnItsStartScreen) {
   EXPECT_NE(r.out.find("\"scene\": 2, \"level\": 7"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"state\": \"start\""), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("Level 7 Start"), std::string::npos) << r.err;
+}
+
+// Whether some process holds the data folder's lock; asks without taking it, so that asking
+// cannot turn a starting copy away.
+bool FolderHeld(const fs::path& data) {
+  int fd = ::open((data / "prefs.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+TEST_F(ProgramTest, ASecondCopyOnOneDataFolderPlaysWithoutSavingAndAKilledFirstLeavesNoLock) {
+  fs::path data = tmp_ / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "prefs.json") << R"({"Scene": 2, "Level": 2, "Points": 30})";
+  const std::string before = Slurp(data / "prefs.json");
+  // The first copy waits on its start screen for as long as the test needs it.
+  pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("XDG_DATA_HOME", (tmp_ / "xdg").c_str(), 1);
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+    ::execl(DEFLECT_BINARY, DEFLECT_BINARY, "--headless", "--frames", "1000000000", "--data-dir", data.c_str(),
+            "--assets", DEFLECT_PROJECT_ASSETS, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // A failed expectation below must not leave the first copy running.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{first};
+  // Bounded, and only a wait: a loaded machine may take a while to start the program.
+  for (int i = 0; i < 600 && !FolderHeld(data); ++i) ::usleep(50 * 1000);
+  ASSERT_TRUE(FolderHeld(data)) << "the first copy never took the folder";
+
+  // Without the lock the second copy would store level 1 over the first copy's level 2.
+  Result second = Run({"--headless", "--autoplay", "--levels", "1-1", "--data-dir", data.string(), "--assets",
+                       DEFLECT_PROJECT_ASSETS});
+  EXPECT_EQ(second.code, 0) << second.err;
+  EXPECT_NE(second.err.find("another running copy of the game is using the data folder " + data.string()),
+            std::string::npos)
+      << second.err;
+  EXPECT_NE(second.out.find("\"level\": 1, "), std::string::npos) << "it plays on: " << second.out;
+  EXPECT_EQ(Slurp(data / "prefs.json"), before);
+
+  ::kill(first, SIGKILL);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  reaper.pid = 0;
+  ASSERT_TRUE(WIFSIGNALED(status));
+  Result third = Run({"--headless", "--autoplay", "--levels", "3-3", "--data-dir", data.string(), "--assets",
+                      DEFLECT_PROJECT_ASSETS});
+  EXPECT_EQ(third.code, 0) << third.err;
+  EXPECT_EQ(third.err.find("another running copy"), std::string::npos) << third.err;
+  EXPECT_GE(nlohmann::json::parse(Slurp(data / "prefs.json"))["Level"].get<int>(), 3);
 }
 
 // The first two levels through the program, with nothing but pointer input: left alone after

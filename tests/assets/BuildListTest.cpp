@@ -6,15 +6,20 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "TestTypes.h"
 #include "engine/assets/BuildList.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
+#include "tests/support/Unprivileged.h"
 
 using namespace engine;
 using namespace assets_test;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class BuildListTest : public ::testing::Test {
  protected:
@@ -99,6 +104,104 @@ TEST_F(BuildListTest, CheckScenesFailsAFolderWithBrokenScenesAndNamesEachOne) {
     EXPECT_NE(text.find(std::string("scenes/broken/") + f), std::string::npos) << f << "\n" << text;
   std::ostringstream missing;
   EXPECT_EQ(CheckScenes(Fixtures() + "/no/such/folder", missing), 1);
+}
+
+// A scratch assets folder of the test's own, removed afterwards.
+class CheckFolderTest : public BuildListTest {
+ protected:
+  void SetUp() override {
+    BuildListTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("deflect_check_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "scenes");
+    Write("build.json", R"({"scenes": ["scenes/Good.json"]})");
+    Write("scenes/Good.json", R"({"name": "Good", "objects": [{"name": "Root"}]})");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ec);
+    fs::remove_all(dir_);
+    BuildListTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  // Runs the check on the folder: its exit code, then what it printed.
+  std::pair<int, std::string> Check(const fs::path& target) {
+    std::ostringstream out;
+    const int code = CheckScenes(target.string(), out);
+    return {code, out.str()};
+  }
+  fs::path dir_;
+};
+
+
+TEST_F(CheckFolderTest, FileNamesThatAreNotFilesAreMistakesNotAborts) {
+  // A template or an asset that names a folder.
+  Write("scenes/Dot.json", R"({"name": "Dot", "objects": [{"template": "."}]})");
+  fs::create_directory(dir_ / "colors");
+  Write("scenes/Paint.json",
+        R"({"name": "Paint", "objects": [{"name": "Root", "components": [{"type": "TestMover", "fields": {"color": "colors"}}]}]})");
+  // Links that go round in a circle, one that leads nowhere, and one back up the tree.
+  fs::create_symlink("b.json", dir_ / "scenes/a.json");
+  fs::create_symlink("a.json", dir_ / "scenes/b.json");
+  fs::create_symlink("gone.json", dir_ / "scenes/dangling.json");
+  fs::create_symlink("..", dir_ / "scenes/up");
+  ASSERT_EQ(::mkfifo((dir_ / "scenes/pipe.json").c_str(), 0644), 0);
+
+  auto [code, text] = Check(dir_);
+  EXPECT_EQ(code, 1) << text;
+  for (const char* said : {"scenes/Dot.json: /#0: field 'template': cannot open the file '.'",
+                           "cannot open the file 'colors': is a folder, not a file (used by scenes/Paint.json",
+                           "scenes/a.json: cannot look at the file", "scenes/b.json: cannot look at the file",
+                           "scenes/dangling.json: cannot look at the file", "scenes/pipe.json: is not a regular file"})
+    EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+  EXPECT_NE(text.find("3 file(s) checked"), std::string::npos) << "the walk did not follow the link up\n" << text;
+}
+
+TEST_F(CheckFolderTest, AFolderThatCannotBeReadFailsTheCheckByName) {
+  Write("scenes/Broken.json", R"({"name": "Broken", "objects": [{"type": "Nope"}]})");
+  fs::create_directory(dir_ / "scenes/locked");
+  Write("scenes/locked/Hidden.json", R"({"name": "Hidden", "objects": []})");
+  fs::permissions(dir_ / "scenes/locked", fs::perms::none);
+  const std::string said = test_support::Unprivileged([&] {
+    auto [code, text] = Check(dir_);
+    return std::to_string(code) + "\n" + text;
+  });
+  EXPECT_EQ(said.rfind("1\n", 0), 0u) << said;
+  EXPECT_NE(said.find("scenes/locked: cannot read the folder: Permission denied"), std::string::npos) << said;
+  EXPECT_NE(said.find("scenes/Broken.json"), std::string::npos) << "the rest is still checked\n" << said;
+}
+
+TEST_F(CheckFolderTest, ABuildOrLayerFileThatIsAFolderIsNamed) {
+  std::string err;
+  fs::create_directory(dir_ / "layers.json");
+  EXPECT_FALSE(InstallBuildList((dir_ / "build.json").string(), &err));
+  EXPECT_EQ(err, (dir_ / "layers.json").string() + ": cannot open the layer file: is a folder, not a file");
+  auto [code, text] = Check(dir_);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(text.find("layers.json: cannot open the layer file: is a folder"), std::string::npos) << text;
+  fs::remove(dir_ / "layers.json");
+
+  fs::remove(dir_ / "build.json");
+  fs::create_directory(dir_ / "build.json");
+  EXPECT_FALSE(InstallBuildList((dir_ / "build.json").string(), &err));
+  EXPECT_EQ(err, (dir_ / "build.json").string() + ": cannot open the build file: is a folder, not a file");
+  std::tie(code, text) = Check(dir_);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(text.find("build.json: is not a regular file"), std::string::npos) << text;
+  // Named itself, the folder is checked as a folder, and still found wanting.
+  std::tie(code, text) = Check(dir_ / "build.json");
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(text.find("build.json: is not a regular file"), std::string::npos) << text;
+}
+
+TEST_F(CheckFolderTest, BytesAfterTheJsonBreakAScene) {
+  Write("scenes/Twice.json", R"({"name": "Twice", "objects": []} {"name": "Again", "objects": []})");
+  auto [code, text] = Check(dir_);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(text.find("scenes/Twice.json: bad JSON"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -254,7 +254,16 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"EscapingAsset.json", "/Root", "TestMover.color", "must be relative to the assets folder"},
         Mistake{"DeepNesting.json", "", "", "nest deeper than"},
         Mistake{"HugeNumber.json", "", "", "number overflow"},
-        Mistake{"FloatTooLarge.json", "/Root", "TestMover.speed", "1e+39 is too large"}),
+        Mistake{"FloatTooLarge.json", "/Root", "TestMover.speed", "1e+39 is too large"},
+        Mistake{"ThreeChannelFlash.json", "/Root", "TestPanel.flash", "needs all four channels"},
+        // The reference's own message is the one: no second "'mover' must be set".
+        Mistake{"UnresolvedRequired.json", "/Root", "TestPanel.mover", "has no root object named 'Runner'"},
+        Mistake{"MissingRequired.json", "/Root", "TestPanel", "'mover' must be set"},
+        Mistake{"OverrideUnresolvedRequired.json", "/Hud", "TestPanel.mover", "did you mean 'Player'?"},
+        Mistake{"MissingRequiredAsset.json", "/Root", "", "cannot open the file 'colors/Missing.json'"},
+        Mistake{"NearType.json", "/Root", "components[0]", "unknown component type 'TestMoverr'; did you mean 'TestMover'?"},
+        Mistake{"NearField.json", "/Root", "TestPanel",
+                "unknown field 'flsh' of TestPanel; did you mean 'flash'? (known: flash, fades, shade, mover)"}),
     [](const ::testing::TestParamInfo<Mistake>& i) {
       std::string n = i.param.file;
       return n.substr(0, n.find('.'));

@@ -33,6 +33,22 @@ void RegisterTestTypes() {
       .Operation("SetSpeed", &TestMover::SetSpeed)
       .Operation("SetFlag", &TestMover::SetFlag)
       .Operation("SetLabel", &TestMover::SetLabel);
+  TypeRegistry::Register<TestPanel>("TestPanel")
+      .Field("flash", &TestPanel::flash)
+      .NeedsAlpha()
+      .Field("fades", &TestPanel::fades)
+      .NeedsAlpha()
+      .Field("shade", &TestPanel::shade)
+      .Field("mover", &TestPanel::mover)
+      .Operation("Show", &TestPanel::Show)
+      .OnLoaded([](TestPanel& p, engine::LoadContext& ctx) {
+        if (!p.mover) ctx.Error("'mover' must be set");
+      });
+  TypeRegistry::Register<TestSwatch>("TestSwatch")
+      .Field("tone", &TestSwatch::tone)
+      .OnLoaded([](TestSwatch& w, engine::LoadContext& ctx) {
+        if (!w.tone) ctx.Error("'tone' must name a TestColor");
+      });
   TypeRegistry::Register<MassBody>("MassBody").Field("mass", &MassBody::mass).OnLoaded([](MassBody& b) {
     b.massSeenOnLoad = b.mass;
     ++b.loadedCalls;

@@ -62,6 +62,23 @@ class MassBody : public engine::ComponentT<MassBody> {
   int loadedCalls = 0;
 };
 
+// A panel with colours whose alpha is drawn (flash, fades), one whose alpha
+// means nothing (shade), and a reference that its post-load check requires.
+class TestPanel : public engine::BehaviourT<TestPanel> {
+ public:
+  engine::Color flash;
+  std::vector<engine::Color> fades;
+  engine::Color shade;
+  engine::Handle<TestMover> mover;
+  void Show() {}
+};
+
+// A component that its post-load check refuses without its colour asset.
+class TestSwatch : public engine::ComponentT<TestSwatch> {
+ public:
+  std::shared_ptr<const TestColor> tone;
+};
+
 // Registers the types above (idempotent).
 void RegisterTestTypes();
 // The fixtures folder.

@@ -64,6 +64,7 @@ TEST_F(LayersTest, ErrorsNameTheFileAndTheProblemAndKeepTheOldTable) {
       {"{\"names\": {\"13\": ", "bad JSON"},
       {"", "bad JSON"},
       {R"({"ignore": [[1e400, 1]]})", "bad JSON"},
+      {R"({"names": {"3": "Late"}} {"names": {}})", "bad JSON"},  // bytes after the value
       {"[1, 2]", "object"},
       {R"({"names": ["Default"]})", "\"names\""},
       {R"({"names": {"x": "A"}})", "\"x\""},
@@ -89,6 +90,12 @@ TEST_F(LayersTest, ErrorsNameTheFileAndTheProblemAndKeepTheOldTable) {
   EXPECT_FALSE(Layers::Load(missing, &error));
   EXPECT_NE(error.find(missing), std::string::npos);
   EXPECT_FALSE(Layers::Load(missing, nullptr)) << "the error text is optional";
+  // A folder where the file should be is a mistake like any other, not an abort.
+  const std::string folder = (dir_ / "layers.d").string();
+  fs::create_directory(folder);
+  EXPECT_FALSE(Layers::Load(folder, &error));
+  EXPECT_EQ(error, folder + ": cannot open the layer file: is a folder, not a file");
+  EXPECT_EQ(Layers::NameToLayer("Input"), 13);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "engine/core/FrameLoop.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 
 namespace engine::test {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,77 @@ TEST(Pool, TagsAreAddedTestedAndRemovedLikeRecords) {
   EXPECT_FALSE(markers.Has(b));
   EXPECT_TRUE(others.Has(b));
   EXPECT_TRUE(world.IsAlive(b));
+}
+
+// Entities 0..n-1 with a Motion whose steps field holds the entity id; every third is removed
+// again, so that the dense order is no longer the order of creation.
+std::vector<int> ShuffledMotions(World& world, int n) {
+  auto& motion = world.GetPool<Motion>();
+  auto& markers = world.GetPool<Marker>();
+  std::vector<int> kept;
+  for (int i = 0; i < n; ++i) {
+    const int e = world.NewEntity();
+    markers.Add(e);
+    motion.Add(e).steps = e;
+  }
+  for (int e = 0; e < n; ++e) {
+    if (e % 3 == 0) motion.Del(e);
+    else kept.push_back(e);
+  }
+  return kept;
+}
+
+TEST(Pool, EachHandsOutEveryEntityOnceWithItsOwnRecord) {
+  World world;
+  const std::vector<int> kept = ShuffledMotions(world, 30);
+  std::vector<int> seen;
+  world.GetPool<Motion>().Each([&](int e, Motion& m) {
+    EXPECT_EQ(m.steps, e);
+    seen.push_back(e);
+  });
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, kept);
+
+  std::vector<int> tagged;
+  world.GetPool<Marker>().Each([&](int e, Marker&) { tagged.push_back(e); });
+  EXPECT_EQ(tagged.size(), 30u);
+}
+
+TEST(Pool, EachAllowsRemovingTheCurrentRecordAndAddingOthers) {
+  World world;
+  const std::vector<int> kept = ShuffledMotions(world, 30);
+  auto& motion = world.GetPool<Motion>();
+  auto& markers = world.GetPool<Marker>();
+  std::vector<int> seen;
+  std::vector<int> added;
+  motion.Each([&](int e, Motion& m) {
+    seen.push_back(m.steps);
+    // Each visit adds a record to a new entity (the pool grows and moves its records) and
+    // removes the current one; with the marker removed too, the entity itself goes.
+    const int fresh = world.NewEntity();
+    motion.Add(fresh).steps = -1;
+    added.push_back(fresh);
+    motion.Del(e);
+    if (e % 2 == 0) markers.Del(e);
+  });
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, kept);  // the records added during the pass were not visited
+  EXPECT_EQ(motion.GetCount(), static_cast<int>(added.size()));
+  for (int e : added) EXPECT_EQ(motion.Get(e).steps, -1);
+}
+
+TEST(Pool, EachStopsSafelyWhenARecordRemovesTheRest) {
+  World world;
+  ShuffledMotions(world, 30);
+  auto& motion = world.GetPool<Motion>();
+  int visits = 0;
+  motion.Each([&](int, Motion&) {
+    ++visits;
+    const std::vector<int> all = motion.GetEntities();
+    for (int e : all) motion.Del(e);
+  });
+  EXPECT_EQ(visits, 1);
+  EXPECT_EQ(motion.GetCount(), 0);
 }
 
 // A delayed payload like the game's timers: an optional record added when the delay runs out.

@@ -1,4 +1,7 @@
 // Level progression: the loader, the win and lose buttons, and what is stored between launches.
+#include <climits>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <utility>
@@ -9,6 +12,7 @@
 #include "GameTestEnv.h"
 #include "engine/core/Scene.h"
 #include "engine/math/Random.h"
+#include "engine/save/Log.h"
 #include "engine/save/Prefs.h"
 #include "game/frame/Loader.h"
 #include "game/frame/Services.h"
@@ -147,6 +151,64 @@ TEST_F(ProgressionTest, SceneAheadOfItsLevelNeverAdvancesPastTheBuild) {
   EXPECT_LE(Services::sceneNumber, 5);
   EXPECT_EQ(Services::levelNumber, 3);
   EXPECT_EQ(ActiveIndex(), Services::sceneNumber);
+}
+
+
+TEST_F(ProgressionTest, TheLevelNumberStopsAtTheLargestIntInsteadOfWrapping) {
+  struct Case {
+    int stored, next;
+  };
+  // 5 is the last level of the ordered six-scene build: the next is the first of the random ones.
+  const Case table[] = {{5, 6}, {INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX}};
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.stored);
+    engine::Prefs::SetInts({{"Scene", 3}, {"Level", c.stored}, {"Points", 0}});
+    Launch();
+    EXPECT_EQ(Services::levelNumber, c.stored);
+    Continue();
+    EXPECT_EQ(Services::levelNumber, c.next);
+    EXPECT_GE(Services::sceneNumber, 1);
+    EXPECT_LE(Services::sceneNumber, 5);
+    EXPECT_EQ(ActiveIndex(), Services::sceneNumber);
+    EXPECT_EQ(Stored(), std::make_pair(Services::sceneNumber, c.next));
+  }
+}
+
+TEST_F(ProgressionTest, PointsStopAtTheEndsOfInt) {
+  struct Case {
+    int points, add, sum;
+  };
+  const Case table[] = {{10, 5, 15},           {-10, 4, -6},      {INT_MAX - 3, 2, INT_MAX - 1},
+                        {INT_MAX - 3, 20, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX}, {INT_MIN + 1, -5, INT_MIN}};
+  for (const Case& c : table) {
+    SCOPED_TRACE(std::to_string(c.points) + " + " + std::to_string(c.add));
+    Services::points = c.points;
+    Services::AddPoints(c.add);
+    EXPECT_EQ(Services::points, c.sum);
+  }
+}
+
+TEST_F(ProgressionTest, ALevelOfAnotherKindInTheSaveFallsBackAloneAndTheNextWinMendsIt) {
+  // Written by another version: the level as text, and a setting this one does not know.
+  std::filesystem::create_directories(dir.path());
+  std::ofstream(dir.path() / "prefs.json") << R"({"Scene": 3, "Level": "3", "Points": 20, "Volume": 0.5})";
+  std::vector<std::string> warnings;
+  auto previous = engine::Log::SetSink([&](engine::Log::Level level, std::string_view text) {
+    if (level == engine::Log::Level::Warning) warnings.emplace_back(text);
+  });
+  Launch();
+  EXPECT_EQ(ActiveIndex(), 3) << "the scene is not lost with the level";
+  EXPECT_EQ(Services::levelNumber, 1);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("\"Level\""), std::string::npos) << warnings[0];
+  Services::points = engine::Prefs::GetInt("Points", 0);
+  EXPECT_EQ(Services::points, 20);
+  Continue();
+  engine::Prefs::Reload();
+  EXPECT_EQ(Stored(), std::make_pair(4, 4));
+  EXPECT_EQ(engine::Prefs::GetInt("Points", -1), 20);
+  EXPECT_EQ(engine::Prefs::GetInt("Volume", -1), -1) << "still there, still not a whole number";
+  engine::Log::SetSink(previous);
 }
 
 }  // namespace

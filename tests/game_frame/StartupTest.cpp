@@ -129,6 +129,27 @@ TEST_F(StartupTest, ReloadingTheSceneBuildsAFreshWorld) {
   EXPECT_EQ(LogCount("Level 1 Start"), 2);
 }
 
+TEST_F(StartupTest, ACopyTakesTheSceneFieldsAndBuildsNothingOfTheOriginal) {
+  Load(1);
+  EcsStartup& original = startup();
+  {
+    EcsStartup copy(original);
+    EXPECT_EQ(copy.m_config.get(), original.m_config.get());
+    EXPECT_EQ(copy._camera.Get(), original._camera.Get());
+    EXPECT_EQ(copy._ui.Get(), original._ui.Get());
+    EXPECT_EQ(copy._scene.Get(), original._scene.Get());
+    EXPECT_EQ(copy._analytics.Get(), original._analytics.Get());
+    EXPECT_EQ(copy.ecsWorld, nullptr);
+    EXPECT_EQ(copy.updateSystems, nullptr);
+    EXPECT_EQ(copy.gameData(), nullptr);
+  }  // the copy goes without tearing down what the original built
+  ASSERT_NE(original.ecsWorld, nullptr);
+  ASSERT_NE(original.gameData(), nullptr);
+  const int alive = static_cast<int>(AliveIds(world()).size());
+  Frame();
+  EXPECT_EQ(static_cast<int>(AliveIds(world()).size()), alive);
+}
+
 TEST_F(StartupTest, UnloadingWithPendingWorkRunsNoSystem) {
   Load(1);
   auto& t = world().GetPool<Timer<WinMenuTag>>().Add(world().NewEntity());

@@ -47,7 +47,9 @@ TEST_F(BonusGameTest, ShieldsFlyInRingOrderAndTheFirePhaseBeginsInTheFrameOfTheL
       if (arrived[k] < 0 && s.parent() == Place(k)) arrived[k] = f;
     }
     if (Count<FireTag>() == 1) fireFrame = f;
-    if (arrived[3] < 0) EXPECT_EQ(Count<FireTag>(), 0) << "frame " << f;
+    if (arrived[3] < 0) {
+      EXPECT_EQ(Count<FireTag>(), 0) << "frame " << f;
+    }
   }
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);

@@ -74,7 +74,9 @@ TEST_F(AimLine, ARunnerNearerThanFourUnitsRemovesTheLineForGood) {
     Frame();
     const bool removed = dist < 4;
     EXPECT_EQ(Count<ActiveLinePool>(), removed ? 0 : 1);
-    if (removed) EXPECT_FALSE(Shown());
+    if (removed) {
+      EXPECT_FALSE(Shown());
+    }
   }
 }
 

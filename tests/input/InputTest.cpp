@@ -1,5 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -174,12 +177,15 @@ TEST(InputScriptErrors, UnreadableFilesAreReportedWithTheirPath) {
   const Hostile hostile[] = {
       {R"([{"frame": 1, "type": "down", "x": 1e400, "y": 0}])", "not valid JSON"},
       {std::string(200000, '[') + std::string(200000, ']'), "entry 0: must be an object, got a list"},
+      // Bytes after the list, and a NUL that would otherwise end the text early.
+      {R"([{"frame": 1, "type": "down", "x": 1, "y": 0}] [])", "not valid JSON"},
+      {std::string("[]\0[{\"frame\": 1}]", 17), "not valid JSON (a NUL byte at byte 2"},
   };
   for (const Hostile& h : hostile) {
     const std::string path = ::testing::TempDir() + "hostile_script.json";
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_TRUE(f);
-    std::fputs(h.text.c_str(), f);
+    std::fwrite(h.text.data(), 1, h.text.size(), f);
     std::fclose(f);
     err.clear();
     EXPECT_FALSE(InputScript::Load(path, &err));
@@ -212,6 +218,22 @@ SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0)
 }
 
 }  // namespace
+
+TEST(InputScriptErrors, AFolderOrAFifoIsNotAScript) {
+  const std::string dir = ::testing::TempDir() + "script_folder.json";
+  std::filesystem::create_directories(dir);
+  const std::string fifo = ::testing::TempDir() + "script_fifo.json";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::pair<std::string, const char*> cases[] = {{dir, "is a folder"}, {fifo, "is a fifo"}};
+  for (const auto& [path, kind] : cases) {
+    std::string err;
+    EXPECT_FALSE(InputScript::Load(path, &err));
+    EXPECT_EQ(err, path + ": cannot open the input script: " + kind + ", not a file");
+  }
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(fifo);
+}
 
 TEST_F(InputTest, TouchIsScaledFromNormalisedCoordinates) {
   Input::SetScreenSize(1000, 2000);

@@ -195,6 +195,27 @@ TEST_F(RenderTest, LowerRenderScaleStillFillsTheWholeFrame) {
   EXPECT_FLOAT_EQ(backend->renderScale(), 0.25f);
 }
 
+// The sky is drawn after the opaque meshes, where they left the far plane: it must
+// still fill only the background and sit under what is see-through.
+TEST_F(RenderTest, SkyShowsOnlyBehindOpaqueMeshesAndUnderTransparentOnes) {
+  AddCamera({0, 0, -10});
+  auto* rs = scene->CreateGameObject("Settings")->AddComponent<RenderSettings>();
+  rs->ambientColor = Color::White();
+  rs->fog = false;
+  rs->skyTopColor = rs->skyBottomColor = Color::Blue();
+  AddMesh({-2, 0, 0}, Color::Red());
+  AddMesh({2, 0, 0}, Color(0, 1, 0, 0.5f));
+  Pixels px = Draw(64, 64);
+  Rgba sky = px.At(32, 60), solid = px.At(32 - 12, 32), seeThrough = px.At(32 + 12, 32);
+  EXPECT_GT(sky.b, 240);
+  EXPECT_LT(sky.r + sky.g, 20);
+  // Faces towards the camera get 90% of the ambient light (sky-facing ones get all of it).
+  EXPECT_NEAR(solid.r, 230, 3) << "the sky never paints over an opaque mesh";
+  EXPECT_LT(solid.b, 10);
+  EXPECT_NEAR(seeThrough.g, 115, 3) << "half of the shaded green over the sky";
+  EXPECT_NEAR(seeThrough.b, 128, 3);
+}
+
 TEST_F(RenderTest, SkyAndFogColourTheBackground) {
   AddCamera({0, 1, -10});
   auto* rs = scene->CreateGameObject("Settings")->AddComponent<RenderSettings>();

@@ -10,9 +10,9 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Gles3Backend.h"
+#include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
+#include "engine/platform/Window.h"
 
 namespace render_test {
 

@@ -53,6 +53,17 @@ TEST_F(RenderListTest, SameMeshInstancesShareOneBatchWhateverTheirColours) {
   EXPECT_TRUE(l.transparent.empty());
 }
 
+TEST_F(RenderListTest, OpaqueInstancesOfABatchRunNearToFar) {
+  for (float z : {9.0f, 3.0f, 6.0f}) Add({0, 0, z}, Mesh::Box());
+  Add({1, 0, 1}, Mesh::Sphere());
+  RenderList l = Build();
+  ASSERT_EQ(l.opaque.size(), 2u) << "distance orders instances within a batch, never splits one";
+  const DrawBatch& boxes = l.opaque[0].mesh == Mesh::Box() ? l.opaque[0] : l.opaque[1];
+  ASSERT_EQ(boxes.instanceCount, 3);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FLOAT_EQ(l.instances[boxes.firstInstance + i].model[14], 3.0f * (i + 1));
+}
+
 TEST_F(RenderListTest, TransparentByQueueOrAlphaSortedFarToNear) {
   Add({0, 0, 0}, Mesh::Box());                           // opaque
   Add({0, 0, 5}, Mesh::Box(), Color(1, 1, 1, 0.5f));     // alpha below 1

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -12,6 +14,7 @@
 
 #include "SaveFixture.h"
 #include "engine/save/DataDir.h"
+#include "engine/save/PrefsFile.h"
 
 namespace engine {
 namespace {
@@ -55,9 +58,9 @@ TEST_F(Prefs_, ValuesSetTogetherAreStoredTogetherAndOutliveALaunch) {
   Prefs::Reload();
   EXPECT_EQ(Prefs::GetInt("Max"), INT_MAX);
   EXPECT_EQ(Prefs::GetInt("Min"), INT_MIN);
-  // Nothing but the file is left in the directory.
+  // Nothing but the file (and the lock that says who writes it) is left in the directory.
   int files = 0;
-  for (auto& e : fs::directory_iterator(dir_)) files += e.path().filename() == "prefs.json" ? 1 : 100;
+  for (auto& e : fs::directory_iterator(dir_)) files += e.path().filename() == "prefs.json" ? 1 : e.path().filename() == "prefs.lock" ? 0 : 100;
   EXPECT_EQ(files, 1);
 }
 
@@ -76,29 +79,29 @@ TEST_F(Prefs_, SaveCreatesTheFileAndSetDataDirSwitchesFiles) {
 
 TEST_F(Prefs_, ABrokenFileWarnsOnceGivesTheDefaultsAndIsKeptAside) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* problem;
   };
+  using namespace std::string_literals;
   // A value nested far deeper than any save: reading or reporting it must not recurse without bound.
-  static const std::string deep = "{\"Scene\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string deep = "{\"Scene\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  // Valid JSON, but one byte past the ceiling: refused before it is parsed.
+  const std::string huge = "{\"Scene\": 2}" + std::string(kPrefsMaxBytes - 12 + 1, ' ');
   const Case table[] = {
       {"", "not valid JSON"},
       {R"({"Points": 1e400})", "not valid JSON"},
-      {deep.c_str(), "\"Scene\" is a list"},
+      {deep, "deeper than 64 levels"},
       {"{\"Scene\": 2, \"Level\": ", "not valid JSON"},
       {"[2, 3, 10]", "array"},
       {"null", "null"},
-      {R"({"Scene": 2, "Level": "3"})", "\"Level\" is \"3\""},
-      {R"({"Scene": 2, "Level": 3.5})", "\"Level\" is 3.5"},
-      {R"({"Scene": true})", "\"Scene\" is true"},
-      {R"({"Scene": [1]})", "\"Scene\""},
-      {R"({"Points": 2147483648})", "\"Points\" is 2147483648, outside"},
-      {R"({"Points": -2147483649})", "\"Points\" is -2147483649, outside"},
-      {R"({"Points": 18446744073709551615})", "outside"},
-      {R"({"Points": 100000000000000000000000})", "\"Points\""},
+      {R"({"Scene": 2, "Level": 3} x)", "not valid JSON"},
+      {R"({"Scene": 2}{"Level": 3})", "not valid JSON"},
+      {"{\"Scene\": 2, \"Level\": 3}\0garbage"s, "NUL byte at offset 24"},
+      {"{\"Scene\": 2,\0 \"Level\": 3}"s, "NUL byte at offset 12"},
+      {huge, "larger than 1048576 bytes"},
   };
   for (const Case& c : table) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 60));
     fs::remove_all(root_);
     WriteFile(c.text);
     Prefs::Reload();
@@ -114,10 +117,38 @@ TEST_F(Prefs_, ABrokenFileWarnsOnceGivesTheDefaultsAndIsKeptAside) {
     // The next write replaces it with a sound file and keeps the old bytes.
     EXPECT_TRUE(Prefs::SetInts({{"Scene", 3}, {"Level", 3}}));
     EXPECT_EQ(OnDisk(file()), nlohmann::json({{"Scene", 3}, {"Level", 3}}));
-    EXPECT_EQ(ReadFile(dir_ / "prefs.json.bad"), c.text);
+    EXPECT_TRUE(ReadFile(dir_ / "prefs.json.bad") == c.text) << "the broken bytes are kept as they were";
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("Scene", 1), 3);
     EXPECT_EQ(warnings_.size(), 1u);
+  }
+}
+
+TEST_F(Prefs_, SomethingOtherThanAFileInItsPlaceIsBrokenNeverAHang) {
+  struct Case {
+    const char* what;
+    bool (*make)(const fs::path&);
+    const char* problem;
+  };
+  const Case table[] = {
+      {"folder", [](const fs::path& p) { return fs::create_directory(p); }, "is a folder, not a file"},
+      // Opened for reading, a pipe with no writer would wait for ever.
+      {"pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, "is not a regular file"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_);
+    fs::create_directories(dir_);
+    ASSERT_TRUE(c.make(file()));
+    Prefs::Reload();
+    warnings_.clear();
+    EXPECT_EQ(Prefs::GetInt("Level", 1), 1);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(file().string() + " " + c.problem), std::string::npos) << warnings_[0];
+    EXPECT_TRUE(Prefs::SetInt("Level", 2)) << warnings_.back();
+    EXPECT_EQ(OnDisk(file())["Level"], 2);
+    EXPECT_FALSE(fs::is_regular_file(dir_ / "prefs.json.bad")) << "set aside as it was";
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.bad"));
   }
 }
 
@@ -160,7 +191,9 @@ TEST_F(Prefs_, AKilledWriterNeverLeavesAHalfWrittenFile) {
   ASSERT_TRUE(Prefs::SetInts({{"Scene", 0}, {"Level", 0}, {"Points", 0}}));
   std::srand(12345);
   int lastSeen = -1;
+  int leftovers = 0;
   for (int round = 0; round < 20; ++round) {
+    Prefs::Reload();  // the child is the writer now: let the folder go, or it would share this process's lock
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) WriteForever(dir_);
@@ -175,13 +208,18 @@ TEST_F(Prefs_, AKilledWriterNeverLeavesAHalfWrittenFile) {
     ASSERT_TRUE(j.is_object());
     EXPECT_EQ(j["Scene"], j["Level"]);
     EXPECT_EQ(j["Level"], j["Points"]);
+    fs::path tmp = file();
+    tmp += ".tmp-" + std::to_string(child);
+    leftovers += fs::exists(tmp);
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("Scene", -1), j["Scene"].get<int>());
+    EXPECT_FALSE(fs::exists(tmp)) << "the next launch removes what the killed writer left";
     lastSeen = j["Scene"].get<int>();
     // The next writer starts over from 1; put the file back where it was.
     ASSERT_TRUE(Prefs::SetInts({{"Scene", 0}, {"Level", 0}, {"Points", 0}}));
   }
   EXPECT_GE(lastSeen, 0);
+  std::cout << "kills that left a temporary file: " << leftovers << " of 20\n";
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
 }
 
@@ -203,6 +241,7 @@ class DataDirTest : public ::testing::Test {
 };
 
 TEST_F(DataDirTest, FollowsTheUserDataDirectoryRules) {
+  SetDataFolderName("deflect");
   ::setenv("HOME", "/home/player", 1);
   ::setenv("XDG_DATA_HOME", "/data/xdg", 1);
   EXPECT_EQ(DataDir(), fs::path("/data/xdg/deflect"));
@@ -216,6 +255,9 @@ TEST_F(DataDirTest, FollowsTheUserDataDirectoryRules) {
   SetDataDir({});
   ::unsetenv("HOME");
   EXPECT_EQ(DataDir(), fs::path("deflect-data"));
+  // The engine names no game of its own: a program that names none gets a neutral folder.
+  SetDataFolderName({});
+  EXPECT_EQ(DataDir(), fs::path("game-data"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Buttons: a press and a release inside, on an interactable and visible
 // element, reach the bound operation; nothing else does.
+#include <ostream>
+
 #include "UiFixture.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/assets/TypeRegistry.h"
@@ -39,6 +41,8 @@ struct ClickCase {
   Twist twist;
   int clicks;
 };
+// A case prints as its name, so that test names stay the same from build to build.
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class ClickTest : public UiTest, public ::testing::WithParamInterface<ClickCase> {};
 

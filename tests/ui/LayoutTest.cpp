@@ -1,5 +1,6 @@
 // Canvas layout: anchors and pivots, scaling to the screen, and canvas groups
 // multiplying down the tree.
+#include <ostream>
 #include <tuple>
 
 #include "UiFixture.h"
@@ -16,6 +17,8 @@ struct RectCase {
   Vec3 anchorMin, anchorMax, pivot, position, size;
   UiRect expected;  // in a 1000 x 2000 parent at (0, 0)
 };
+// A case prints as its name, so that test names stay the same from build to build.
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr Vec3 V(float x, float y) { return {x, y, 0}; }
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/input/Input.h"
-#include "engine/render/Window.h"
+#include "engine/platform/Window.h"
 
 using namespace engine;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
-#include "engine/render/Gles3Backend.h"
+#include "engine/render/gles3/Gles3Backend.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasModule.h"
 #include "engine/ui/Image.h"

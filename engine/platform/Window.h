@@ -2,7 +2,7 @@
 // The game's window: SDL2 with an OpenGL ES 3.0 context, portrait by default,
 // resizable, high-DPI aware, vsync on, F11 toggles fullscreen. With SDL's
 // offscreen video driver (SDL_VIDEODRIVER=offscreen) the same code draws
-// without a display. SDL stays inside Window.cpp.
+// without a display. SDL stays inside this folder.
 #include <functional>
 #include <memory>
 #include <string>

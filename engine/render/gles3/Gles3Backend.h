@@ -2,7 +2,8 @@
 // The OpenGL ES 3.0 backend (desktop Mesa, phones, WebGL2): instanced meshes
 // with one directional light and its shadow map, ambient light, linear fog, a
 // sky gradient, blended lines and particles, then the screens overlay at full
-// resolution. GL stays inside the .cpp; this header is all a caller sees.
+// resolution. It draws the frames that the render core builds; GL stays inside
+// this folder, and this header is all a caller sees.
 #include <memory>
 #include <string>
 
@@ -17,7 +18,6 @@ class Gles3Backend final : public RenderBackend {
   static std::unique_ptr<Gles3Backend> Create(std::string* error);
   ~Gles3Backend() override;
 
-  void Render(Scene& scene, int width, int height) override;
   int drawCalls() const override;
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   const char* name() const override { return "gles3"; }
@@ -28,6 +28,10 @@ class Gles3Backend final : public RenderBackend {
   void Finish();
   // Meshes that have buffers on the GPU; a Render frees those whose scene is gone.
   int gpuMeshCount() const;
+
+ protected:
+  void Draw(const RenderFrame& frame) override;
+  void ReleaseUnused() override;
 
  private:
   Gles3Backend();

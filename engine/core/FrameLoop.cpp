@@ -1,0 +1,53 @@
+#include "engine/core/FrameLoop.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+void FrameLoop::Reset() {
+  accumulator_ = 0.0;
+  Time::time = 0.0;
+  Time::fixedTime = 0.0;
+  Time::frameCount = 0;
+  Time::deltaTime = 0.0f;
+}
+
+int FrameLoop::Frame(float dt) {
+  // A NaN would pass the clamp and poison the clock for good.
+  if (!(dt > 0.0f)) dt = 0.0f;
+  dt = std::min(dt, Time::maximumDeltaTime);
+  ++Time::frameCount;
+  Time::time += dt;
+  Scene* s = SceneManager::GetActiveScene();
+  int steps = 0;
+  accumulator_ += dt;
+  const double fixed = Time::fixedDeltaTime;
+  if (s) {
+    SceneManager::inFrame_ = true;
+    Time::inFixedStep = true;
+    Time::deltaTime = Time::fixedDeltaTime;
+    while (accumulator_ + Time::kEpsilon >= fixed) {
+      accumulator_ -= fixed;
+      s->RunFixedStep(Time::fixedDeltaTime);
+      Time::fixedTime += fixed;
+      ++steps;
+    }
+    Time::inFixedStep = false;
+    Time::deltaTime = dt;
+    s->RunStartAndUpdate(dt);
+    s->RunLateUpdate(dt);
+    s->EndFrame();
+    SceneManager::inFrame_ = false;
+  } else {
+    accumulator_ = 0.0;
+    Time::deltaTime = dt;
+  }
+  SceneManager::ApplyPendingLoad();
+  return steps;
+}
+
+}  // namespace engine

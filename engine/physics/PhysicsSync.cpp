@@ -1,0 +1,170 @@
+// Bringing the components' state into Bullet before a step or a query: switched components,
+// fields, shapes, layers, poses and joint gains.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+
+namespace {
+
+// Where a collider's chain stops: below its owner's transform, or past the root when static.
+const Transform* ChainEnd(const ColliderState& cs) { return cs.owner ? &cs.owner->rb->transform() : nullptr; }
+
+enum class ChainChange { None, Moved, Reparented };
+
+// Compares the live hierarchy with the recorded chain and takes in the new local poses.
+ChainChange CheckChain(ColliderState& cs, const Transform& own) {
+  if (cs.chain.empty()) return ChainChange::None;  // on the body's own object: nothing can change the owner
+  const Transform* t = &own;
+  bool moved = false;
+  for (ColliderState::Link& l : cs.chain) {
+    if (t != l.transform) return ChainChange::Reparented;
+    if (t->localPosition() != l.localPos || t->localRotation() != l.localRot) {
+      l.localPos = t->localPosition();
+      l.localRot = t->localRotation();
+      moved = true;
+    }
+    t = t->parent();
+  }
+  if (t != ChainEnd(cs)) return ChainChange::Reparented;
+  return moved ? ChainChange::Moved : ChainChange::None;
+}
+
+}  // namespace
+
+void RecordChain(ColliderState& cs) {
+  cs.chain.clear();
+  const Transform* end = ChainEnd(cs);
+  for (const Transform* t = &cs.collider->transform(); t != end; t = t->parent())
+    cs.chain.push_back({t, t->localPosition(), t->localRotation()});
+}
+
+void PhysicsWorld::Impl::SyncStructure() {
+  if (!structureDirty) return;
+  structureDirty = false;
+  std::vector<ColliderState*> list;
+  list.swap(dirtyColliders);
+  for (ColliderState* cs : list) {
+    cs->dirty = false;
+    Detach(*cs);
+    Attach(*cs);
+  }
+  for (auto& b : bodies)
+    if (b->rebuild) RebuildBody(*b);
+  for (auto& j : joints)
+    if (j->dirty) RebuildJoint(*j);
+}
+
+void PhysicsWorld::Impl::PushState() {
+  SyncStructure();
+  auto markDirty = [&](ColliderState& cs) {
+    if (!cs.dirty) dirtyColliders.push_back(&cs);
+    cs.dirty = true;
+    structureDirty = true;
+  };
+  // Colliders: shape fields, scale, ownership, layer, pose.
+  for (auto& owned : colliders) {
+    ColliderState& cs = *owned;
+    if (cs.dirty) continue;
+    Collider& c = *cs.collider;
+    const Transform& t = c.transform();
+    // A re-parent anywhere between the collider and its owner (or the root) may change the owner.
+    const ChainChange chain = CheckChain(cs, t);
+    if (chain == ChainChange::Reparented || c.Shape() != cs.desc || t.lossyScale() != cs.scale) {
+      markDirty(cs);
+      continue;
+    }
+    if (cs.object) {
+      int layer = c.gameObject().layer();
+      if (layer != cs.layer) {
+        RemoveFromWorld(cs);
+        cs.layer = layer;
+        AddToWorld(cs);
+      }
+      Vec3 p = t.position();
+      Quat q = t.rotation();
+      if (p != cs.lastPos || q != cs.lastRot) {
+        cs.lastPos = p;
+        cs.lastRot = q;
+        cs.object->setWorldTransform(Frame(p, q) * cs.offset);
+        if (cs.inWorld) world.updateSingleAabb(cs.object.get());
+        if (!cs.owner && cs.object->getActivationState() == ISLAND_SLEEPING) {
+          cs.object->setActivationState(ACTIVE_TAG);
+          wokenStatics.push_back(cs.object.get());
+        }
+      }
+    } else if (chain == ChainChange::Moved && cs.owner && cs.owner->compound) {
+      // A collider below the body object follows the local poses between it and the body.
+      const auto& solids = cs.owner->solids;
+      const auto child = std::find(solids.begin(), solids.end(), &cs);
+      if (child == solids.end()) continue;  // no shape, so no part of the compound
+      cs.local = BodyFrame(*cs.owner).inverse() * ColliderWorldFrame(cs);
+      cs.owner->compound->updateChildTransform(static_cast<int>(child - solids.begin()), cs.local, true);
+      if (cs.owner->inWorld) world.updateSingleAabb(cs.owner->body.get());
+    }
+  }
+  SyncStructure();
+  // Bodies: fields, then poses.
+  for (auto& owned : bodies) {
+    BodyState& bs = *owned;
+    RefreshBody(bs);
+    const Transform& t = bs.rb->transform();
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    if (p == bs.lastPos && q == bs.lastRot) continue;
+    bs.lastPos = p;
+    bs.lastRot = q;
+    if (bs.kinematic) {
+      // Only the world transform: Bullet turns the move into the body's velocity at the step.
+      bs.body->setWorldTransform(Frame(p, q));
+      if (bs.inWorld) world.updateSingleAabb(bs.body.get());
+    } else {
+      Teleport(bs, Frame(p, q));
+    }
+  }
+  // Joints: strength and damping in place; anything else rebuilds.
+  for (auto& owned : joints) {
+    JointState& js = *owned;
+    const SpringJoint& j = *js.joint;
+    if (j.connectedBody.Get() != js.connectedSeen || j.connectedBody.WasSet() != js.connectedWasSet ||
+        j.anchor != js.anchor || j.connectedAnchor != js.connectedAnchor ||
+        j.autoConfigureConnectedAnchor != js.autoConfigure) {
+      js.dirty = true;
+      structureDirty = true;
+      continue;
+    }
+    if (js.constraint && (j.spring != js.spring || j.damper != js.damper)) {
+      js.spring = j.spring;
+      js.damper = j.damper;
+      js.ApplyGains();
+    }
+  }
+  SyncStructure();
+}
+
+void PhysicsWorld::Impl::RefreshBody(BodyState& bs) {
+  const Rigidbody& rb = *bs.rb;
+  // Mass compared bit for bit, so that a NaN mass does not rebuild the body every step.
+  if (rb.isKinematic != bs.kinematic || rb.useGravity != bs.gravity ||
+      std::memcmp(&rb.mass, &bs.mass, sizeof(float)) != 0 || rb.continuousDetection != bs.ccd ||
+      rb.gameObject().layer() != bs.layer) {
+    bool in = bs.inWorld;
+    RemoveFromWorld(bs);
+    ApplyBodySettings(bs);
+    if (in) AddToWorld(bs);
+  } else if (rb.drag != bs.drag || rb.angularDrag != bs.angularDrag) {
+    bs.drag = rb.drag;
+    bs.angularDrag = rb.angularDrag;
+    bs.body->setDamping(BulletDamping(bs.drag), BulletDamping(bs.angularDrag));
+  }
+}
+
+void PhysicsWorld::Impl::Teleport(BodyState& bs, const btTransform& t) {
+  bs.body->setCenterOfMassTransform(t);
+  bs.body->activate(true);
+  if (bs.inWorld) world.updateSingleAabb(bs.body.get());
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+// A scene file's bytes loaded as a level would be and played for a second and a half through the
+// headless runner, with a tap and a drag from an input script: whatever loads must run without a
+// crash, a sanitizer report or a hang. The real build list is installed, so a scene that asks for
+// another by build index gets the game's own.
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Startup.h"
+#include "engine/assets/BuildList.h"
+#include "engine/assets/SceneLoader.h"
+#include "engine/input/Input.h"
+#include "engine/math/Random.h"
+#include "engine/save/Prefs.h"
+#include "fuzz/FuzzSupport.h"
+#include "game/frame/GameState.h"
+
+namespace {
+
+constexpr long kFrames = 90;
+
+// A tap on the middle of the screen, then a drag across it, as a player starts and steers.
+const char* const kTapAndDrag = R"([
+  {"frame": 2, "type": "down", "x": 540, "y": 1200}, {"frame": 3, "type": "up", "x": 540, "y": 1200},
+  {"frame": 10, "type": "down", "x": 300, "y": 1500}, {"frame": 14, "type": "move", "x": 500, "y": 1480},
+  {"frame": 18, "type": "move", "x": 800, "y": 1460}, {"frame": 24, "type": "move", "x": 200, "y": 1500},
+  {"frame": 30, "type": "up", "x": 200, "y": 1500}])";
+
+struct NullBuffer : std::streambuf {
+  int overflow(int c) override { return c; }
+};
+
+engine::InputScript TapAndDrag() {
+  std::string error;
+  auto script = engine::InputScript::FromJson(nlohmann::json::parse(kTapAndDrag), "tap and drag", &error);
+  if (!script) fuzz::Fail(error);
+  return *script;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::QuietLog();
+  deflect::RegisterTypes();
+  fuzz::AssetsMirror();
+  fuzz::fs::create_directories(fuzz::ScratchDir() / "data");
+  engine::Prefs::SetDataDir(fuzz::ScratchDir() / "data");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::fs::path& assets = fuzz::AssetsMirror();
+  fuzz::WriteBytes(assets / "fuzz" / "input.json", data, size);
+  // Every run starts from a first launch: no progress kept from the last input.
+  std::error_code ec;
+  fuzz::fs::remove(engine::Prefs::FilePath(), ec);
+  engine::Prefs::Reload();
+  std::string error;
+  if (!engine::InstallBuildList(std::string(DEFLECT_ASSETS_DIR) + "/build.json", &error)) fuzz::Fail(error);
+
+  engine::SceneLoadResult result = engine::SceneLoader(assets.string()).Load("fuzz/input.json");
+  if (result.scene) {
+    deflect::AppOptions options;
+    options.headless = true;
+    options.frames = kFrames;
+    deflect::Startup startup;
+    startup.script = TapAndDrag();
+    engine::Random::Seed(1);
+    engine::Input::Reset();
+    engine::Input::SetScreenSize(options.width, options.height);
+    engine::SceneManager::SetActiveScene(std::move(result.scene));
+    NullBuffer sink;
+    std::ostream quiet(&sink);
+    deflect::RunHeadless(options, startup, quiet, quiet);
+  }
+  engine::SceneManager::Shutdown();
+  return 0;
+}
