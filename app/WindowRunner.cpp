@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "app/Startup.h"
+#include "engine/audio/AudioSdl.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -15,6 +16,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/platform/Window.h"
 #include "engine/save/DataDir.h"
+#include "game/frame/Services.h"
 #include "game/screens/PauseMenu.h"
 
 namespace deflect {
@@ -62,6 +64,18 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     err << "deflect: cannot start drawing: " << error << "\n";
     return kExitFailure;
   }
+  // Sound is a comfort: without an audio device the game plays on in silence. A screenshot run
+  // is a picture, and plays none.
+  std::shared_ptr<engine::SdlAudioOutput> audio;
+  if (!hidden) {
+    audio = engine::SdlAudioOutput::Open(&error);
+    if (audio) Dravent::Services::sound.SetOutput(audio);
+    else err << "deflect: warning: playing without sound: " << error << "\n";
+  }
+  // The game lets go of the device before it closes, however the loop ends.
+  struct Detach {
+    ~Detach() { Dravent::Services::sound.SetOutput(nullptr); }
+  } detach;
   // Software GL cannot draw a full phone screen with shadows at 60 fps, so a window
   // trades 3D resolution for frame rate unless told otherwise; the screens stay sharp.
   if (options.renderScale) backend->SetRenderScale(static_cast<float>(*options.renderScale));

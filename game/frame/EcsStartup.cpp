@@ -4,6 +4,7 @@
 #include "game/frame/DestroySystem.h"
 #include "game/frame/GameLoadSystem.h"
 #include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
 #include "game/frame/TimerSystem.h"
 #include "game/outcome/BonusGameFireSystem.h"
 #include "game/outcome/BonusGameStartSystem.h"
@@ -34,6 +35,7 @@ EcsStartup::~EcsStartup() { Teardown(); }
 
 void EcsStartup::Start() {
   RunStats::Reset();
+  Services::sound.Reset();
   ecsWorld = std::make_unique<engine::ecs::World>();
 
   gameData_ = std::make_unique<GameData>();

@@ -1,8 +1,11 @@
 #pragma once
 // What outlives a scene: which level scene to load, the level number shown, and the points.
 // Carried across launches by the "Scene", "Level" and "Points" preferences.
+#include "engine/audio/SoundCounter.h"
 
 namespace Dravent {
+
+using engine::SoundId;
 
 // a + b, held at the ends of int where the exact sum would leave it.
 int SaturatingAdd(int a, int b);
@@ -12,6 +15,9 @@ class Services {
   static inline int levelNumber = 0;  // shown to the player; counts from 1, never wraps
   static inline int sceneNumber = 0;  // build index of the level scene to load
   static inline int points = 0;       // the player's points
+  // Where the game's sound effects go: counted in every run (the headless summary reads the
+  // counts; a level scene's start resets them) and played by the output a window attaches.
+  static inline engine::SoundCounter sound;
 
   // Asks for the scene at build index sceneNumber (loaded at the end of the frame).
   static void LoadScene();

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
@@ -116,6 +117,7 @@ void BonusGameFireSystem::Run(engine::ecs::Systems& systems) {
       if (!s || !player.handToTake || s->transform().parent() != player.handToTake.Get()) continue;
       Throw(*s);
       RunStats::Current().shieldsThrown += 1;
+      Services::sound.Play(SoundId::Throw);
     }
 
     // Line back: input and the aim line return, in the colour of the shield the next tap throws.

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ecs/World.h"
 #include "game/frame/GameData.h"
+#include "game/frame/Services.h"
 #include "game/player/Player.h"
 
 namespace Dravent {
@@ -34,6 +35,7 @@ void FinalAnimSystem::Run(engine::ecs::Systems& systems) {
     Player& player = *data.scene->player;
     player.animator->speed /= kAnimSlowdown;
     player.animator->SetInteger(AnimParams::win, 1);
+    Services::sound.Play(SoundId::Win);
 
     for (int c : world.Filter<Inc<CameraTargetData>>()) {
       // The anchor never moves, so the camera comes to rest there; it lives as long as the scene.

@@ -4,6 +4,7 @@
 #include "engine/ecs/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/frame/GameData.h"
+#include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 
@@ -32,6 +33,8 @@ void GameOverSystem::Run(engine::ecs::Systems& systems) {
     for (int r : world.Filter<Inc<RunTag>>()) {
       world.DelEntity(r);
       player.animator->SetInteger(AnimParams::loose, 1);
+      // With the run, so once: two deaths in one frame, or a wall touched after death, are one loss.
+      Services::sound.Play(SoundId::Loss);
     }
   }
 }

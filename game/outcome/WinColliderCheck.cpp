@@ -4,6 +4,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "game/frame/GameData.h"
+#include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
@@ -33,6 +34,7 @@ void WinColliderCheck::Finish() {
   // Bindable like Win, so it may be called before start-up has wired the zone.
   if (!_world) return;
   finishFX->Play();
+  Services::sound.Play(SoundId::Finish);
   const int e = _world->NewEntity();
   Timer<BonusGameData>& timer = _world->GetPool<Timer<BonusGameData>>().Add(e);
   timer.delay = kBonusDelay;

@@ -9,6 +9,7 @@
 #include "engine/render/LineRenderer.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
 #include "game/player/PlayerShields.h"
 #include "game/screens/PlayMenu.h"
 
@@ -36,6 +37,7 @@ void Player::OnTriggerEnter(engine::Collider& other) {
     lastBullet = go.transform().forward();
     scene().Destroy(&go);
     RunStats::Current().bulletsHitRunner += 1;
+    Services::sound.Play(SoundId::HitRunner);
     Damage();
   } else if (go.CompareTag(SceneTags::finish)) {
     speedMult = 2;

@@ -7,6 +7,7 @@
 #include "game/frame/Components.h"
 #include "game/frame/Constants.h"
 #include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
 #include "game/player/Shield.h"
 #include "game/turrets/Bullet.h"
 
@@ -28,6 +29,7 @@ void SendBack(Bullet& bullet, const Shield& shield) {
     bullet.wasReturned = true;
     RunStats::Current().bulletsReturned += 1;
   }
+  Services::sound.Play(SoundId::Return);
 
   // The burst is a loose copy at the bullet: it removes itself once it has played out.
   if (const engine::GameObject* fx = shield.color->shieldFX.Get()) {

@@ -59,6 +59,7 @@ void Turel::DistructionProgress() {
   isCount = false;
   Services::AddPoints(points);
   RunStats::Current().turretsBroken += 1;
+  Services::sound.Play(SoundId::TurretBroken);
   Disactivate();
   // A piece may have faded away already; the rest are blown out from their centre.
   for (auto& piece : _ruins) {

@@ -8,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/turrets/Bullet.h"
 #include "game/turrets/LinePointsPosition.h"
@@ -31,6 +32,7 @@ void Fire(const TurelData& turret, Vec3 u, engine::Transform& holder) {
   bullet.turelId = turret.id;
   bullet.Init();
   RunStats::Current().bulletsFired += 1;
+  Services::sound.Play(SoundId::Shot);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ void Wall::DistructionProgress() {
   isCount = false;
   Services::AddPoints(points);
   RunStats::Current().wallsBroken += 1;
+  Services::sound.Play(SoundId::WallBroken);
   // The wall's own collider keeps the runner from slipping through the gaps of knocked-out
   // pieces; once broken, the way is open.
   if (auto* collider = gameObject().GetComponent<engine::Collider>()) scene().Destroy(collider);

@@ -16,6 +16,7 @@ void WallNew::OnCollisionEnter(const engine::Collision& collision) {
   // removed the rest count for nothing.
   if (IsDestroyed() || !collision.gameObject || !collision.gameObject->CompareTag(Constants::Tags::bullet)) return;
   if (Bullet* bullet = collision.gameObject->GetComponent<Bullet>()) bullet->Delete();
+  Services::sound.Play(SoundId::PieceBreak);
   DistructionProgress();
 }
 
@@ -30,6 +31,7 @@ void WallNew::DistructionProgress() {
 
   Services::AddPoints(points);
   RunStats::Current().wallsBroken += 1;
+  Services::sound.Play(SoundId::WallBroken);
   ChangeModel();
   if (auto* collider = gameObject().GetComponent<engine::Collider>()) scene().Destroy(collider);
   scene().Destroy(this);

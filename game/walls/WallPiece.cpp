@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "game/frame/Components.h"
 #include "game/frame/Constants.h"
+#include "game/frame/Services.h"
 #include "game/turrets/Bullet.h"
 
 namespace Dravent {
@@ -55,6 +56,7 @@ void WallPiece::Explode() {
 void WallPiece::OnCollisionEnter(const engine::Collision& collision) {
   if (!_isCol || !collision.gameObject || !collision.gameObject->CompareTag(Constants::Tags::bullet)) return;
   _isCol = false;
+  Services::sound.Play(SoundId::PieceBreak);
   DestroyPiece();
   if (distructProgress) distructProgress();
   if (Bullet* bullet = collision.gameObject->GetComponent<Bullet>()) bullet->Delete();

@@ -503,6 +503,51 @@ class BotTest : public ProgramTest {
   int runs_ = 0;
 };
 
+// The line without its last key, "sounds", for lines recorded before the summary had it.
+std::string WithoutSounds(const std::string& out) {
+  const size_t at = out.find(", \"sounds\": {");
+  if (at == std::string::npos) return out;
+  return out.substr(0, at) + out.substr(out.find('}', at) + 1);
+}
+
+// What the summary says the player would have heard, against what the same line says the run did.
+void ExpectTheSoundsOfTheRun(const nlohmann::json& line) {
+  SCOPED_TRACE(line.dump());
+  ASSERT_TRUE(line.contains("sounds"));
+  const nlohmann::json& s = line["sounds"];
+  EXPECT_EQ(s["shot"], line["bullets"]["fired"]);
+  EXPECT_GE(s["return"], line["bullets"]["returned"]);  // a bullet sent back twice sounds twice, counts once
+  EXPECT_EQ(s["hit_runner"], line["bullets"]["hit_runner"]);
+  EXPECT_EQ(s["turret_broken"], line["turrets"]["broken"]);
+  EXPECT_EQ(s["wall_broken"], line["walls"]["broken"]);
+  EXPECT_GE(s["piece"].get<int>(), s["turret_broken"].get<int>() + s["wall_broken"].get<int>());  // each break ends hits
+  EXPECT_EQ(s["throw"], line["shields_thrown"]);
+  const std::string state = line["state"];
+  EXPECT_EQ(s["finish"], state == "won" || state == "bonus" ? 1 : 0);
+  EXPECT_EQ(s["win"], state == "won" ? 1 : 0);
+  EXPECT_EQ(s["loss"], state == "lost" ? 1 : 0);
+}
+
+// A scripted run lost (the start tap alone) and one won: the sounds are what each run did.
+TEST_F(BotTest, TheSummarysSoundsAreWhatTheScriptedRunDid) {
+  const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
+  struct Case {
+    std::string script;
+    const char* frames;
+    const char* state;
+  };
+  for (const Case& c : {Case{DEFLECT_TAP_SCRIPT, "900", "lost"}, Case{scripts + "level1_run.json", "2700", "won"}}) {
+    SCOPED_TRACE(c.script);
+    Result r = Run({"--headless", "--frames", c.frames, "--input", c.script, "--data-dir", Stored(1).string(),
+                    "--assets", DEFLECT_PROJECT_ASSETS});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const nlohmann::json line = Line(r.out);
+    ASSERT_EQ(line["state"], c.state);
+    EXPECT_GT(line["sounds"]["shot"].get<int>(), 0);
+    ExpectTheSoundsOfTheRun(line);
+  }
+}
+
 TEST_F(BotTest, WinsTheFirstTwoLevelsOnEverySeed) {
   for (int level : {1, 2})
     for (int seed = 1; seed <= 5; ++seed) {
@@ -618,7 +663,11 @@ TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLine) {
   Result r = Run({"--headless", "--frames", frames, "--input", runs + ".json", "--data-dir", Stored(level).string(),
                   "--assets", DEFLECT_PROJECT_ASSETS});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, expected);
+  // A line recorded before the summary said what would have sounded has every other key, bit for
+  // bit; the sounds must then agree with the run's own counts.
+  if (expected.find("\"sounds\"") == std::string::npos) EXPECT_EQ(WithoutSounds(r.out), expected);
+  else EXPECT_EQ(r.out, expected);
+  ExpectTheSoundsOfTheRun(Line(r.out));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 9),

@@ -147,6 +147,25 @@ TEST_F(BonusGameTest, TheFinalAnimationFollowsTheLastTakeAndTheWinScreenASecondL
   EXPECT_EQ(LogCount("Level 1 Win"), 1);
 }
 
+TEST_F(BonusGameTest, AWonLevelSoundsTheFinishOnceEveryThrowAndTheWinOnce) {
+  LoadTest("Outcome.json", Ring(2));
+  RunToFirePhase();
+  EXPECT_EQ(Services::sound.count(SoundId::Finish), 1);
+  EXPECT_EQ(Services::sound.count(SoundId::Throw), 0);
+  for (int k = 1; k >= 0; --k) {
+    RunUntil([&] { return input().gameObject().activeSelf(); }, 120);
+    Tap();
+    RunUntil([&] { return Bonus().shieldsCount == k; }, 60);
+  }
+  RunUntil([&] { return Shown(data().ui->winMenu); }, 400);
+  Frames(60);
+  EXPECT_EQ(Services::sound.count(SoundId::Throw), 2);
+  EXPECT_EQ(Services::sound.count(SoundId::Throw), RunStats::Current().shieldsThrown);
+  EXPECT_EQ(Services::sound.count(SoundId::Finish), 1);
+  EXPECT_EQ(Services::sound.count(SoundId::Win), 1);
+  EXPECT_EQ(Services::sound.count(SoundId::Loss), 0);
+}
+
 // A shield destroyed while in the hand is not thrown, and the game goes on to the next one
 // instead of refusing every later tap.
 TEST_F(BonusGameTest, AShieldLostFromTheHandDoesNotStallTheThrows) {

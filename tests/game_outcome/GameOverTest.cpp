@@ -95,6 +95,19 @@ TEST_F(GameOverTest, EveryDeathStopsTheRunSilencesTheTurretsAndOpensTheLoseScree
   }
 }
 
+TEST_F(GameOverTest, EveryDeathSoundsTheLossOnce) {
+  for (Death how : {Death::LastBullet, Death::Wall, Death::TwoAtOnce}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    LoadTest("Outcome.json");
+    StartRun();
+    Kill(how);
+    player().Die({0, 1, -5});  // a further wall contact after death
+    Frames(60);
+    EXPECT_EQ(Services::sound.count(SoundId::Loss), 1);
+    EXPECT_EQ(Services::sound.count(SoundId::Win), 0);
+  }
+}
+
 // The ragdoll: every bone but the body's root hangs on the bone above it by a spring at the joint.
 TEST_F(GameOverTest, EveryRagdollBoneButTheRootIsJoinedToTheBoneAboveItAtTheJoint) {
   LoadTest("Outcome.json");

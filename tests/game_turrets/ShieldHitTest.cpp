@@ -80,6 +80,27 @@ TEST_F(ShieldHits, AMatchingShieldSendsTheBulletBackMirroredLevelAndFaster) {
   }
 }
 
+TEST_F(ShieldHits, AReturnSoundsOnceAndABulletOfAnotherColourSoundsTheHitOnTheRunner) {
+  Services::sound.Reset();
+  FaceShield(1);  // blue, the bullet's colour
+  Bullet& back = Shoot(FrontShield().transform().position() + Vec3{0, 0, 3}, {0, 0, -1}, 10, 1);
+  const engine::Handle<Bullet> h(&back);
+  ASSERT_TRUE(UntilHandled(back));
+  EXPECT_EQ(Services::sound.count(SoundId::Return), 1);
+  Frames(110);  // until the returned bullet is gone: it sounds no more on its way
+  ASSERT_FALSE(h);
+  EXPECT_EQ(Services::sound.count(SoundId::Return), 1);
+  EXPECT_EQ(Services::sound.count(SoundId::HitRunner), 0);
+
+  FaceShield(0);  // red in front of a blue bullet: it passes and reaches the runner
+  const engine::Handle<Bullet> miss(&Shoot(FrontShield().transform().position() + Vec3{0, 0, 3}, {0, 0, -1}, 10, 1));
+  for (int i = 0; i < 60 && miss; ++i) Frame();
+  ASSERT_FALSE(miss);
+  EXPECT_EQ(Services::sound.count(SoundId::Return), 1);
+  EXPECT_EQ(Services::sound.count(SoundId::HitRunner), 1);
+  EXPECT_EQ(Services::sound.count(SoundId::Shot), 0) << "the test's own bullets leave no turret";
+}
+
 TEST_F(ShieldHits, ABulletAlreadySentBackIsMirroredAgainAboutItsFiringDirection) {
   FaceShield(1);
   Shield& front = FrontShield();

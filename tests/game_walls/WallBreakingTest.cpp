@@ -1,6 +1,7 @@
 // Walls and staged walls breaking under real bullets: what counts as a hit, when a wall breaks,
 // what it awards and what it lets go.
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "WallFixture.h"
@@ -162,6 +163,35 @@ TEST_F(WallBreaking, AStagedWallShowsTheNextModelEverySecondHit) {
       SCOPED_TRACE(::testing::Message() << "stage " << s << " chunk " << i);
       EXPECT_GT((debris[s][i]->transform().position() - start[s][i]).Magnitude(), 0.5f);
     }
+}
+
+// What the player hears: a knock for the first bullet on each brick or on each stage of a staged
+// wall, and the wall's crash once when it breaks.
+TEST_F(WallBreaking, EveryCountedHitSoundsAPieceAndEveryBreakTheWallOnce) {
+  Start();
+  Services::sound.Reset();
+  auto piecesAndWalls = [] {
+    return std::pair{Services::sound.count(SoundId::PieceBreak), Services::sound.count(SoundId::WallBroken)};
+  };
+  WallPiece& a = Brick("WallA", "Brick0_3");
+  FireAt(PositionOf(a));
+  Frame(15);
+  EXPECT_EQ(piecesAndWalls(), std::pair(1, 0));
+  auto again = Fire(PositionOf(a) + Vec3{0, 0, -2.5f}, {0, 0, 25});  // on the brick already hit
+  Frame(15);
+  EXPECT_EQ(piecesAndWalls(), std::pair(1, 0));
+  scene->Destroy(again.Get());
+  FireAt(PositionOf(Brick("WallA", "Brick2_1")));
+  FireAt(PositionOf(Brick("WallA", "Brick4_5")));
+  Frame(20);  // the blast throws every brick; none of that is a hit
+  EXPECT_EQ(piecesAndWalls(), std::pair(3, 1));
+
+  engine::GameObject& staged = Object("Staged");
+  const Vec3 aim = staged.transform().position() + Vec3{3.0f, 0.4f, 0};
+  for (int hit = 1; hit <= 6; ++hit) FireAt(aim);
+  Frame(20);
+  EXPECT_EQ(piecesAndWalls(), std::pair(9, 2));
+  EXPECT_EQ(Services::sound.count(SoundId::WallBroken), RunStats::Current().wallsBroken);
 }
 
 }  // namespace
