@@ -1,6 +1,7 @@
 #include "game/screens/PlayerSettings.h"
 
 #include "engine/save/Settings.h"
+#include "game/frame/Services.h"
 
 namespace Dravent {
 
@@ -16,8 +17,19 @@ bool PlayerSettings::music() { return engine::Settings::GetBool(kMusic, true); }
 bool PlayerSettings::symbols() { return engine::Settings::GetBool(kSymbols, false); }
 bool PlayerSettings::hintSeen() { return engine::Settings::GetBool(kHintSeen, false); }
 
-void PlayerSettings::SetEffects(bool on) { engine::Settings::SetBool(kEffects, on); }
-void PlayerSettings::SetMusic(bool on) { engine::Settings::SetBool(kMusic, on); }
+void PlayerSettings::SetEffects(bool on) {
+  engine::Settings::SetBool(kEffects, on);
+  Services::sound.SetEffectsEnabled(on);
+}
+void PlayerSettings::SetMusic(bool on) {
+  engine::Settings::SetBool(kMusic, on);
+  Services::sound.SetMusicEnabled(on);
+}
+
+void PlayerSettings::ApplySound() {
+  Services::sound.SetEffectsEnabled(effects());
+  Services::sound.SetMusicEnabled(music());
+}
 void PlayerSettings::SetSymbols(bool on) { engine::Settings::SetBool(kSymbols, on); }
 void PlayerSettings::SetHintSeen(bool seen) { engine::Settings::SetBool(kHintSeen, seen); }
 

@@ -18,6 +18,8 @@ struct PlayerSettings {
   static void SetMusic(bool on);
   static void SetSymbols(bool on);
   static void SetHintSeen(bool seen);
+  // Hands the stored sound switches to the sound service (a level starts).
+  static void ApplySound();
 
   // "ON" or "OFF", as the settings screen writes a switch.
   static std::string OnOff(bool on) { return on ? "ON" : "OFF"; }

@@ -5,6 +5,7 @@
 #include "game/frame/GameData.h"
 #include "game/frame/Services.h"
 #include "game/player/PlayerController.h"
+#include "game/screens/PlayerSettings.h"
 #include "game/screens/StartMenu.h"
 
 namespace Dravent {
@@ -17,6 +18,7 @@ void UIInitSystem::Init(engine::ecs::Systems& systems) {
   for (UIController* panel : ui.gameObject().GetComponentsInChildren<UIController>(false)) panel->world = &world;
 
   Services::points = engine::Prefs::GetInt("Points", 0);
+  PlayerSettings::ApplySound();
   ui.input->Init(world);
   ui.startMenu->Show(true, 0);
   ui.gameFade->Show(false, 1);

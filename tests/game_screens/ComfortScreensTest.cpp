@@ -7,6 +7,7 @@
 #include "engine/save/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/frame/Services.h"
 #include "game/screens/FirstPlayHint.h"
 #include "game/screens/PlayMenu.h"
 #include "game/screens/PlayerSettings.h"
@@ -52,6 +53,8 @@ TEST_F(ComfortScreensTest, SettingsOpenOverTheStartScreenAndAreKeptForTheNextLau
   EXPECT_EQ(settings().symbolsLabel->text, "COLOUR SYMBOLS: ON");
   EXPECT_EQ(settings().musicLabel->text, "MUSIC: OFF");
   EXPECT_EQ(settings().effectsLabel->text, "SOUND EFFECTS: ON");
+  EXPECT_FALSE(Services::sound.musicEnabled()) << "the switch reaches the sound at once";
+  EXPECT_TRUE(Services::sound.effectsEnabled());
   Tap(540, 1380);  // back
   EXPECT_FALSE(settings()._container->activeSelf());
   Frames(30);
@@ -65,6 +68,8 @@ TEST_F(ComfortScreensTest, SettingsOpenOverTheStartScreenAndAreKeptForTheNextLau
   EXPECT_FALSE(PlayerSettings::music());
   EXPECT_TRUE(PlayerSettings::effects());
   EXPECT_EQ(settings().symbolsLabel->text, "COLOUR SYMBOLS: ON");
+  EXPECT_FALSE(Services::sound.musicEnabled()) << "a new launch plays no music either";
+  PlayerSettings::SetMusic(true);
 }
 
 TEST_F(ComfortScreensTest, TheFirstPlayHintShowsOnAFreshFirstLevelUntilTheFirstDrag) {
