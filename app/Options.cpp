@@ -82,6 +82,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_flag("--watch", o.watch,
                "In a window: reload the scene when one of its files changes on disk; a file with mistakes keeps "
                "the running scene and shows the mistakes over it");
+  // Accessibility, for tests and screenshots: shows the colours' symbols for this run only.
+  app.add_flag("--colour-symbols", o.colourSymbols,
+               "Show each colour's symbol on the shields, turrets and bullets for this run, without storing the "
+               "setting");
 
   try {
     app.parse(argc, argv);

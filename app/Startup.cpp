@@ -15,6 +15,7 @@
 #include "engine/save/DataDir.h"
 #include "engine/save/Prefs.h"
 #include "game/bot/Sight.h"
+#include "game/frame/ColourSymbols.h"
 #include "game/frame/GameState.h"
 #include "game/frame/Services.h"
 
@@ -124,6 +125,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       return kExitFailure;
     }
   }
+  // Over whatever is stored, and stored nowhere: the flag is for this run alone.
+  if (options.colourSymbols) Dravent::SetColourSymbols(true);
   engine::Input::Reset();
   engine::Input::SetScreenSize(options.width, options.height);
   if (options.autoplay) startup.bot = std::make_unique<Dravent::Autoplay>(options.width, options.height);

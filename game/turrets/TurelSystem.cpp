@@ -6,6 +6,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
+#include "game/frame/ColourSymbols.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunStats.h"
 #include "game/player/Player.h"
@@ -30,6 +31,11 @@ void Fire(const TurelData& turret, Vec3 u, engine::Transform& holder) {
   bullet.colorId = turret.color->id;
   bullet.turelId = turret.id;
   bullet.Init();
+  // The sign faces back along the flight, towards the runner and the camera behind it; a bullet
+  // does not turn in flight, and one fired while symbols are off never gets one.
+  if (ColourSymbolsOn())
+    AddColourSymbol(go->transform(), turret.color->symbol, {0, 0, 0.2f}, engine::Quat::Euler(0, 180, 0), 0.36f,
+                    SymbolBacking::Outline);
   RunStats::Current().bulletsFired += 1;
 }
 
