@@ -181,8 +181,9 @@ std::shared_ptr<const Mesh> MakeDiamond() {
 std::shared_ptr<const Mesh> MakeStar() { return FlatFan("Star", Around(10, 0.5f, 0.21f)); }
 
 std::shared_ptr<const Mesh> MakeCross() {
-  // A plus of arms 0.5 long and 0.3 wide, turned by 45 degrees.
-  const float w = 0.15f, l = 0.5f;
+  // A plus of arms 0.3 wide, as long as the half-unit radius allows at their corners, turned by
+  // 45 degrees.
+  const float w = 0.15f, l = std::sqrt(0.25f - w * w);
   const Vec3 plus[12] = {{w, l, 0},  {w, w, 0},   {l, w, 0},   {l, -w, 0},  {w, -w, 0},  {w, -l, 0},
                          {-w, -l, 0}, {-w, -w, 0}, {-l, -w, 0}, {-l, w, 0}, {-w, w, 0}, {-w, l, 0}};
   const float c = std::cos(0.25f * kPi);
