@@ -26,12 +26,12 @@ namespace {
 // facing the player. A bullet fired while symbols are off never gets one.
 void AddBulletSymbol(engine::GameObject& bullet, ColourSymbol symbol) {
   // Without a camera it faces back along the flight, towards the runner.
-  engine::GameObject* sign = AddColourSymbol(bullet.transform(), symbol, {0, 0, 0.2f}, engine::Quat::Euler(0, 180, 0),
+  engine::GameObject* sign = AddColourSymbol(bullet.transform(), symbol, {0, 0, 0.17f}, engine::Quat::Euler(0, 180, 0),
                                              0.36f, SymbolBacking::Outline);
   const engine::Camera* cam = engine::Camera::main(bullet.scene());
   if (!sign || !cam) return;
   const engine::Quat facing = cam->transform().rotation();
-  sign->transform().SetPositionAndRotation(bullet.transform().position() - facing * Vec3::Forward() * 0.2f, facing);
+  sign->transform().SetPositionAndRotation(bullet.transform().position() - facing * Vec3::Forward() * 0.17f, facing);
 }
 
 // One bullet from the muzzle along u, painted and tagged with the turret's colour and id.

@@ -628,6 +628,19 @@ TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLine) {
   EXPECT_EQ(r.out, expected);
 }
 
+// Symbols are drawn and nothing else: with them on (the level with the most colours), a recorded
+// run still meets every bullet, shield and wall as it did, and replays to its line.
+TEST_F(BotTest, ColourSymbolsLeaveARecordedRunAsItWas) {
+  const std::string runs = std::string(DEFLECT_APP_FIXTURES) + "/runs/level8";
+  const std::string expected = Slurp(runs + ".line");
+  ASSERT_FALSE(expected.empty());
+  const std::string frames = std::to_string(Line(expected)["frames"].get<long>());
+  Result r = Run({"--headless", "--colour-symbols", "--frames", frames, "--input", runs + ".json", "--data-dir",
+                  Stored(8).string(), "--assets", DEFLECT_PROJECT_ASSETS});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 9),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
