@@ -51,7 +51,9 @@ void Keep(engine::GameObject& go) {
 }
 
 // Shared by every symbol: the near-white reads on every colour of the game and on the road,
-// the near-black sets it off from light colours (yellow, cyan) and from the sky.
+// the near-black sets it off from light colours (yellow, cyan) and from the sky. The light is
+// set above white because the surface shader multiplies by ambient plus sun: a sign on a face
+// turned from the sun would otherwise come out mid-grey; facing the sun it saturates to white.
 std::shared_ptr<engine::Material> SharedMaterial(engine::Color c) {
   auto m = std::make_shared<engine::Material>();
   m->color = c;

@@ -45,7 +45,9 @@ enum class SymbolBacking {
 
 // Adds `symbol` as a new last child of `parent` named "Symbol", centred at `localPosition`,
 // facing the parent's -z turned by `localRotation`, `size` world units across whatever the
-// parent's scale, active as the setting is. Returns the new object, or nullptr for None.
+// parent's scale (undone along the parent's own axes, so on a box scaled unevenly turn the sign
+// by half turns only), active as the setting is. Returns the new object, or nullptr for None or
+// for a parent scaled to nothing.
 engine::GameObject* AddColourSymbol(engine::Transform& parent, ColourSymbol symbol, engine::Vec3 localPosition,
                                     engine::Quat localRotation, float size, SymbolBacking backing);
 
