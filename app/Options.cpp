@@ -87,6 +87,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                                                    "(kind, default, required, what a reference names, colour "
                                                    "channels) and bound operations, or only TYPE, and exit");
   listTypes->expected(0, 1)->type_name("[TYPE]");
+  // Accessibility, for tests and screenshots: shows the colours' symbols for this run only.
+  app.add_flag("--colour-symbols", o.colourSymbols,
+               "Show each colour's symbol on the shields, turrets and bullets for this run, without storing the "
+               "setting");
 
   try {
     app.parse(argc, argv);

@@ -37,6 +37,7 @@ struct AppOptions {
   // Level-author tools.
   std::optional<std::string> scene;  // --scene K or PATH: open this scene directly, leaving stored progress alone
   bool watch = false;                // --watch: reload the scene in the window when one of its files changes
+  bool colourSymbols = false;        // --colour-symbols: show the colours' symbols this run, storing nothing
 
   // The frame time of a run with a fixed step (default 1/60 s).
   double fixedDt() const { return dt.value_or(1.0 / 60.0); }

@@ -16,6 +16,7 @@
 #include "engine/save/DataDir.h"
 #include "engine/save/Prefs.h"
 #include "game/bot/Sight.h"
+#include "game/screens/PlayerSettings.h"
 #include "game/frame/GameState.h"
 #include "game/frame/Services.h"
 #include "game/screens/PauseMenu.h"
@@ -126,6 +127,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       return kExitFailure;
     }
   }
+  // Over whatever is stored, and stored nowhere: the flag is for this run alone.
+  if (options.colourSymbols) Dravent::PlayerSettings::ShowSymbolsThisRun();
   engine::Input::Reset();
   engine::Input::SetScreenSize(options.width, options.height);
   if (options.autoplay) startup.bot = std::make_unique<Dravent::Autoplay>(options.width, options.height);

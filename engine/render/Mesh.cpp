@@ -148,6 +148,63 @@ std::shared_ptr<const Mesh> MakeQuad() {
   return b.Done("Quad");
 }
 
+// A flat polygon facing -z, as a fan from the origin: right for any outline that the origin
+// sees whole (convex shapes, the star, the cross).
+std::shared_ptr<const Mesh> FlatFan(const char* name, const std::vector<Vec3>& outline) {
+  Builder b;
+  const Vec3 n{0, 0, -1};
+  uint32_t c = b.Vertex({0, 0, 0}, n);
+  uint32_t first = static_cast<uint32_t>(b.m.positions.size());
+  for (Vec3 p : outline) b.Vertex(p, n);
+  const uint32_t count = static_cast<uint32_t>(outline.size());
+  for (uint32_t i = 0; i < count; ++i) b.Tri(c, first + i, first + (i + 1) % count);
+  return b.Done(name);
+}
+
+// Points on a circle from the top (+y) going round; odd points take the inner radius.
+std::vector<Vec3> Around(int points, float outer, float inner, float turn = 0) {
+  std::vector<Vec3> out;
+  for (int i = 0; i < points; ++i) {
+    float a = 0.5f * kPi + turn + 2 * kPi * i / points, r = i % 2 ? inner : outer;
+    out.push_back({r * std::cos(a), r * std::sin(a), 0});
+  }
+  return out;
+}
+
+constexpr int kSignSegments = 32;  // a sign is seen face on, so its rim needs more than kSegments
+
+std::shared_ptr<const Mesh> MakeDisc() { return FlatFan("Disc", Around(kSignSegments, 0.5f, 0.5f)); }
+std::shared_ptr<const Mesh> MakeTriangle() { return FlatFan("Triangle", Around(3, 0.5f, 0.5f)); }
+std::shared_ptr<const Mesh> MakeDiamond() {
+  return FlatFan("Diamond", {{0, 0.5f, 0}, {-0.36f, 0, 0}, {0, -0.5f, 0}, {0.36f, 0, 0}});
+}
+std::shared_ptr<const Mesh> MakeStar() { return FlatFan("Star", Around(10, 0.5f, 0.21f)); }
+
+std::shared_ptr<const Mesh> MakeCross() {
+  // A plus of arms 0.3 wide, as long as the half-unit radius allows at their corners, turned by
+  // 45 degrees.
+  const float w = 0.15f, l = std::sqrt(0.25f - w * w);
+  const Vec3 plus[12] = {{w, l, 0},  {w, w, 0},   {l, w, 0},   {l, -w, 0},  {w, -w, 0},  {w, -l, 0},
+                         {-w, -l, 0}, {-w, -w, 0}, {-l, -w, 0}, {-l, w, 0}, {-w, w, 0}, {-w, l, 0}};
+  const float c = std::cos(0.25f * kPi);
+  std::vector<Vec3> turned;
+  for (Vec3 p : plus) turned.push_back({(p.x - p.y) * c, (p.x + p.y) * c, 0});
+  return FlatFan("Cross", turned);
+}
+
+std::shared_ptr<const Mesh> MakeRing() {
+  Builder b;
+  const Vec3 n{0, 0, -1};
+  const float outer = 0.5f, inner = 0.3f;
+  for (int s = 0; s <= kSignSegments; ++s) {
+    float a = 2 * kPi * s / kSignSegments, ca = std::cos(a), sa = std::sin(a);
+    b.Vertex({outer * ca, outer * sa, 0}, n);
+    b.Vertex({inner * ca, inner * sa, 0}, n);
+  }
+  for (uint32_t s = 0; s < kSignSegments; ++s) b.QuadFace(2 * s, 2 * s + 2, 2 * s + 3, 2 * s + 1);
+  return b.Done("Ring");
+}
+
 }  // namespace
 
 void Mesh::RecalculateBounds() {
@@ -174,6 +231,12 @@ std::shared_ptr<const Mesh> Mesh::Cylinder() { static auto m = MakeCylinder(); r
 std::shared_ptr<const Mesh> Mesh::Plane() { static auto m = MakePlane(); return m; }
 std::shared_ptr<const Mesh> Mesh::Cone() { static auto m = MakeCone(); return m; }
 std::shared_ptr<const Mesh> Mesh::Quad() { static auto m = MakeQuad(); return m; }
+std::shared_ptr<const Mesh> Mesh::Disc() { static auto m = MakeDisc(); return m; }
+std::shared_ptr<const Mesh> Mesh::Triangle() { static auto m = MakeTriangle(); return m; }
+std::shared_ptr<const Mesh> Mesh::Diamond() { static auto m = MakeDiamond(); return m; }
+std::shared_ptr<const Mesh> Mesh::Star() { static auto m = MakeStar(); return m; }
+std::shared_ptr<const Mesh> Mesh::Cross() { static auto m = MakeCross(); return m; }
+std::shared_ptr<const Mesh> Mesh::Ring() { static auto m = MakeRing(); return m; }
 
 std::shared_ptr<const Mesh> Mesh::ByName(const std::string& name) {
   if (name == "Box" || name == "Cube") return Box();
@@ -183,6 +246,12 @@ std::shared_ptr<const Mesh> Mesh::ByName(const std::string& name) {
   if (name == "Plane") return Plane();
   if (name == "Cone") return Cone();
   if (name == "Quad") return Quad();
+  if (name == "Disc") return Disc();
+  if (name == "Triangle") return Triangle();
+  if (name == "Diamond") return Diamond();
+  if (name == "Star") return Star();
+  if (name == "Cross") return Cross();
+  if (name == "Ring") return Ring();
   return nullptr;
 }
 

@@ -35,6 +35,20 @@ struct Mesh {
   static std::shared_ptr<const Mesh> Cone();
   // Unit square in the xy plane, facing -z (towards a camera that looks along +z).
   static std::shared_ptr<const Mesh> Quad();
+
+  // Flat signs in the xy plane facing -z, like Quad, each within a radius of 0.5 of the origin.
+  // Full disc.
+  static std::shared_ptr<const Mesh> Disc();
+  // Equilateral triangle pointing up (+y).
+  static std::shared_ptr<const Mesh> Triangle();
+  // Square standing on a corner, taller than wide.
+  static std::shared_ptr<const Mesh> Diamond();
+  // Five-pointed star, one point up.
+  static std::shared_ptr<const Mesh> Star();
+  // Diagonal cross (an x) of two thick bars.
+  static std::shared_ptr<const Mesh> Cross();
+  // Flat ring: a disc with a round hole.
+  static std::shared_ptr<const Mesh> Ring();
   // One of the shapes above by its name ("Box", "Sphere", ...), or nullptr for an unknown name.
   static std::shared_ptr<const Mesh> ByName(const std::string& name);
 };

@@ -26,6 +26,24 @@
 #include "game/turrets/TurretTypes.h"
 #include "game/walls/WallTypes.h"
 
+// A colour's symbol is written by name; a name that is not one of the shapes is a mistake that
+// lists them, rather than a colour that silently shows nothing.
+template <>
+struct engine::FieldCodec<Dravent::ColourSymbol> {
+  static constexpr bool kHasHandles = false;
+  static std::string Describe() { return "symbol name"; }
+  static void Load(Dravent::ColourSymbol& v, const Json& j, LoadContext& ctx) {
+    const std::string names = Dravent::ColourSymbolNames();
+    if (!j.is_string()) {
+      ctx.Error("must be a symbol name (one of " + names + "), not " + detail::JsonKind(j));
+      return;
+    }
+    const std::string name = j.get<std::string>();
+    if (auto s = Dravent::ColourSymbolByName(name)) v = *s;
+    else ctx.Error("unknown symbol '" + name + "'; the symbols are " + names);
+  }
+};
+
 namespace Dravent {
 
 using engine::LoadContext;
@@ -37,7 +55,8 @@ void RegisterAssets() {
   TypeRegistry::RegisterDataAsset<BulletColor>("BulletColor")
       .Field("color", &BulletColor::color).NeedsAlpha()
       .Field("id", &BulletColor::id)
-      .Field("shieldFX", &BulletColor::shieldFX);
+      .Field("shieldFX", &BulletColor::shieldFX)
+      .Field("symbol", &BulletColor::symbol);
 
   TypeRegistry::RegisterDataAsset<Configuration>("Configuration")
       .Field("playerSpeed", &Configuration::playerSpeed)

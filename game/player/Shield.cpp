@@ -1,11 +1,13 @@
 #include "game/player/Shield.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/ecs/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "game/frame/ColourSymbols.h"
 #include "game/frame/Components.h"
 #include "game/frame/Constants.h"
 #include "game/turrets/Bullet.h"
@@ -18,6 +20,20 @@ void Shield::Init(engine::ecs::World& world, BulletColorRef colour) {
   _world = &world;
   engine::Transform& shown = *transform().GetChild(0);
   shown.gameObject().GetComponent<engine::Renderer>()->material().color = color->color;
+  AddSymbols(shown);
+}
+
+void Shield::AddSymbols(const engine::Transform& shown) {
+  // The camera sees the shields ahead of the runner from inside the ring and those behind from
+  // outside, so the sign goes on both faces of the shown box, just clear of them.
+  const engine::Vec3 centre = shown.localPosition(), box = shown.localScale();
+  const float size = 0.65f * std::fmin(box.x, box.y);
+  const float face = 0.5f * box.z + 0.01f;
+  engine::Transform& self = transform();
+  AddColourSymbol(self, color->symbol, centre - engine::Vec3{0, 0, face}, engine::Quat::Identity(), size,
+                  SymbolBacking::Disc);
+  AddColourSymbol(self, color->symbol, centre + engine::Vec3{0, 0, face}, engine::Quat::Euler(0, 180, 0), size,
+                  SymbolBacking::Disc);
 }
 
 void Shield::OnTriggerEnter(engine::Collider& other) {

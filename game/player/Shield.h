@@ -24,11 +24,15 @@ class Shield : public engine::BehaviourT<Shield> {
   engine::Handle<engine::MeshCollider> mCol;  // solid collider, off while carried
 
   // Takes its colour: names the object after the colour id and paints the first child's renderer.
+  // Also gives it its colour's symbol on both faces (shown while colour symbols are on).
   void Init(engine::ecs::World& world, BulletColorRef colour);
 
   // A bullet entering the trigger becomes one HitData; the bullet is untagged so that no other
   // shield, and not the runner, takes it again before the hit is handled.
   void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  void AddSymbols(const engine::Transform& shown);
 };
 
 }  // namespace Dravent

@@ -1,6 +1,7 @@
 #include "game/screens/PlayerSettings.h"
 
 #include "engine/save/Settings.h"
+#include "game/frame/ColourSymbols.h"
 #include "game/frame/Services.h"
 
 namespace Dravent {
@@ -26,11 +27,20 @@ void PlayerSettings::SetMusic(bool on) {
   Services::sound.SetMusicEnabled(on);
 }
 
-void PlayerSettings::ApplySound() {
+void PlayerSettings::ApplyStored() {
   Services::sound.SetEffectsEnabled(effects());
   Services::sound.SetMusicEnabled(music());
+  SetColourSymbols(symbols() || symbolsThisRun_);
 }
-void PlayerSettings::SetSymbols(bool on) { engine::Settings::SetBool(kSymbols, on); }
+
+void PlayerSettings::ShowSymbolsThisRun() {
+  symbolsThisRun_ = true;
+  SetColourSymbols(true);
+}
+void PlayerSettings::SetSymbols(bool on) {
+  engine::Settings::SetBool(kSymbols, on);
+  SetColourSymbols(on || symbolsThisRun_);
+}
 void PlayerSettings::SetHintSeen(bool seen) { engine::Settings::SetBool(kHintSeen, seen); }
 
 }  // namespace Dravent

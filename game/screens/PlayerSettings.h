@@ -18,11 +18,16 @@ struct PlayerSettings {
   static void SetMusic(bool on);
   static void SetSymbols(bool on);
   static void SetHintSeen(bool seen);
-  // Hands the stored sound switches to the sound service (a level starts).
-  static void ApplySound();
+  // Hands the stored switches to the sound service and the colour symbols (a level starts).
+  static void ApplyStored();
+  // Colour symbols shown for this run whatever is stored (--colour-symbols); nothing is written.
+  static void ShowSymbolsThisRun();
 
   // "ON" or "OFF", as the settings screen writes a switch.
   static std::string OnOff(bool on) { return on ? "ON" : "OFF"; }
+
+ private:
+  static inline bool symbolsThisRun_ = false;
 };
 
 }  // namespace Dravent

@@ -18,7 +18,7 @@ void UIInitSystem::Init(engine::ecs::Systems& systems) {
   for (UIController* panel : ui.gameObject().GetComponentsInChildren<UIController>(false)) panel->world = &world;
 
   Services::points = engine::Prefs::GetInt("Points", 0);
-  PlayerSettings::ApplySound();
+  PlayerSettings::ApplyStored();
   ui.input->Init(world);
   ui.startMenu->Show(true, 0);
   ui.gameFade->Show(false, 1);

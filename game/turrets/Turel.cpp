@@ -1,10 +1,13 @@
 #include "game/turrets/Turel.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "game/frame/ColourSymbols.h"
 #include "game/frame/Components.h"
 #include "game/frame/Constants.h"
 #include "game/frame/RunStats.h"
@@ -25,6 +28,11 @@ void Turel::Init(engine::ecs::World& world, int id) {
 
   for (auto& r : _colorRenderers) r->material().color = _color->color;
   _shootFX->startColor = _color->color;
+  for (auto& place : _symbolPlaces) {
+    const engine::Vec3 box = place->lossyScale();
+    AddColourSymbol(*place, _color->symbol, {0, 0, -0.5f - 0.01f / box.z}, engine::Quat::Identity(),
+                    0.8f * std::fmin(box.x, box.y), SymbolBacking::Disc);
+  }
 
   TurelData& data = world.GetPool<TurelData>().Add(_entity);
   data.color = _color;

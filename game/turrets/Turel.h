@@ -41,12 +41,16 @@ class Turel : public engine::BehaviourT<Turel> {
   std::vector<engine::Handle<engine::Renderer>> _colorRenderers;  // painted in the colour at start
   engine::Handle<LinePointsPosition> _line;                       // the aim helper line
   std::vector<engine::Handle<WallPiece>> _ruins;                  // the pieces it is built of
+  // Unit boxes (front plates) whose -z face, the one towards the oncoming runner, carries the
+  // colour's symbol.
+  std::vector<engine::Handle<engine::Transform>> _symbolPlaces;
   bool isCount = false;  // hits count from Init until the turret breaks
   int _entity = 0;
   engine::ecs::World* _world = nullptr;
 
-  // Wires the turret: its catcher gets the id, its parts the colour, its pieces this turret's
-  // DistructionProgress, its entity TurelData and ActiveTag.
+  // Wires the turret: its catcher gets the id, its parts the colour (and its symbol places the
+  // colour's symbol), its pieces this turret's DistructionProgress, its entity TurelData and
+  // ActiveTag.
   void Init(engine::ecs::World& world, int id);
   // One counted hit on a piece; the last one breaks the turret (once).
   void DistructionProgress();

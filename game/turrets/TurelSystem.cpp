@@ -5,7 +5,9 @@
 #include "engine/ecs/World.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "game/frame/ColourSymbols.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
@@ -20,6 +22,19 @@ using engine::ecs::Inc;
 
 namespace {
 
+// The sign is turned to the camera once, at the shot, and set just in front of the bullet: a
+// bullet does not turn in flight and the camera keeps its heading down the course, so it stays
+// facing the player. A bullet fired while symbols are off never gets one.
+void AddBulletSymbol(engine::GameObject& bullet, ColourSymbol symbol) {
+  // Without a camera it faces back along the flight, towards the runner.
+  engine::GameObject* sign = AddColourSymbol(bullet.transform(), symbol, {0, 0, 0.17f}, engine::Quat::Euler(0, 180, 0),
+                                             0.36f, SymbolBacking::Outline);
+  const engine::Camera* cam = engine::Camera::main(bullet.scene());
+  if (!sign || !cam) return;
+  const engine::Quat facing = cam->transform().rotation();
+  sign->transform().SetPositionAndRotation(bullet.transform().position() - facing * Vec3::Forward() * 0.17f, facing);
+}
+
 // One bullet from the muzzle along u, painted and tagged with the turret's colour and id.
 void Fire(const TurelData& turret, Vec3 u, engine::Transform& holder) {
   engine::Scene& scene = holder.scene();
@@ -31,6 +46,7 @@ void Fire(const TurelData& turret, Vec3 u, engine::Transform& holder) {
   bullet.colorId = turret.color->id;
   bullet.turelId = turret.id;
   bullet.Init();
+  if (ColourSymbolsOn()) AddBulletSymbol(*go, turret.color->symbol);
   RunStats::Current().bulletsFired += 1;
   Services::sound.Play(SoundId::Shot);
 }

@@ -37,6 +37,7 @@ void CheckTurel(Turel& t, LoadContext& ctx) {
   if (!t._color) ctx.Error("'_color' must name a BulletColor");
   RequireEach(ctx, "_colorRenderers", t._colorRenderers);
   RequireEach(ctx, "_ruins", t._ruins);
+  RequireEach(ctx, "_symbolPlaces", t._symbolPlaces);
   // Every shot copies the template and sets up the Bullet on its root.
   if (!t._ammo) {
     ctx.Error("'_ammo' must name the bullet template");
@@ -115,6 +116,7 @@ void RegisterTurretTypes() {
       .Field("_colorRenderers", &Turel::_colorRenderers)
       .Field("_line", &Turel::_line)
       .Field("_ruins", &Turel::_ruins)
+      .Field("_symbolPlaces", &Turel::_symbolPlaces)
       .OnLoaded(CheckTurel);
 
   TypeRegistry::Register<TurelMan>("TurelMan")

@@ -125,5 +125,13 @@ TEST(Options, HelpListsTheFlagsAndSucceeds) {
     EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
 }
 
+TEST(Options, ColourSymbolsAreOffUnlessAsked) {
+  EXPECT_FALSE(ParseOptions(Args{}).options.colourSymbols);
+  ParseResult r = ParseOptions(Args{"--colour-symbols", "--headless", "--frames", "1"});
+  ASSERT_FALSE(r.exitCode) << r.message;
+  EXPECT_TRUE(r.options.colourSymbols);
+  EXPECT_NE(ParseOptions(Args{"--help"}).message.find("--colour-symbols"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace deflect

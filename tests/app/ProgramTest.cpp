@@ -5,12 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// Screenshots are read back to compare their pixels.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 
 namespace {
 
@@ -670,7 +677,71 @@ TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLine) {
   ExpectTheSoundsOfTheRun(Line(r.out));
 }
 
+// Symbols are drawn and nothing else: with them on (the level with the most colours), a recorded
+// run still meets every bullet, shield and wall as it did, and replays to its line.
+TEST_F(BotTest, ColourSymbolsLeaveARecordedRunAsItWas) {
+  const std::string runs = std::string(DEFLECT_APP_FIXTURES) + "/runs/level8";
+  const std::string expected = Slurp(runs + ".line");
+  ASSERT_FALSE(expected.empty());
+  const std::string frames = std::to_string(Line(expected)["frames"].get<long>());
+  Result r = Run({"--headless", "--colour-symbols", "--frames", frames, "--input", runs + ".json", "--data-dir",
+                  Stored(8).string(), "--assets", DEFLECT_PROJECT_ASSETS});
+  ASSERT_EQ(r.code, 0) << r.err;
+  if (expected.find("\"sounds\"") == std::string::npos) EXPECT_EQ(WithoutSounds(r.out), expected);
+  else EXPECT_EQ(r.out, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, 9),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+// Colour symbols are drawn and nothing more: the same bot run with and without them differs in
+// a small part of the screen, nearly all of it the symbols' near-white and near-black (the rest
+// is their edges and fog), and the flag stores nothing.
+TEST_F(ProgramTest, ColourSymbolsChangeOnlyThePixelsTheyCover) {
+  struct Image {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+  };
+  auto shoot = [&](const char* name, bool symbols) {
+    const fs::path data = tmp_ / name;
+    fs::create_directories(data);
+    std::ofstream(data / "prefs.json") << R"({"Scene": 1, "Level": 1, "Points": 0})";
+    const fs::path png = tmp_ / (std::string(name) + ".png");
+    std::vector<std::string> args = {"--autoplay", "--frames", "240", "--size", "360x640", "--screenshot", png.string(),
+                                      "--data-dir", data.string(), "--assets", DEFLECT_PROJECT_ASSETS};
+    if (symbols) args.push_back("--colour-symbols");
+    Result r = Run(args, /*draws=*/true);
+    EXPECT_EQ(r.code, 0) << r.err;
+    Image img;
+    int channels = 0;
+    if (unsigned char* p = stbi_load(png.string().c_str(), &img.w, &img.h, &channels, 3)) {
+      img.rgb.assign(p, p + static_cast<size_t>(img.w) * img.h * 3);
+      stbi_image_free(p);
+    }
+    return img;
+  };
+  const Image off = shoot("off", false), on = shoot("on", true);
+  ASSERT_EQ(off.w, 360);
+  ASSERT_EQ(off.h, 640);
+  ASSERT_EQ(on.rgb.size(), off.rgb.size());
+
+  size_t changed = 0, symbolLike = 0;
+  for (size_t i = 0; i < on.rgb.size(); i += 3) {
+    int most = 0, lo = 255, hi = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      most = std::max(most, std::abs(int(on.rgb[i + k]) - int(off.rgb[i + k])));
+      lo = std::min(lo, int(on.rgb[i + k]));
+      hi = std::max(hi, int(on.rgb[i + k]));
+    }
+    if (most <= 24) continue;
+    ++changed;
+    if (lo > 190 || hi < 70) ++symbolLike;
+  }
+  const size_t pixels = on.rgb.size() / 3;
+  EXPECT_GT(changed, pixels / 500) << "the symbols are not drawn";
+  EXPECT_LT(changed, pixels / 20) << "more changed than the symbols cover: did the run itself change?";
+  EXPECT_GT(symbolLike, changed * 8 / 10) << symbolLike << " of " << changed;
+  EXPECT_EQ(Slurp(tmp_ / "on" / "prefs.json"), Slurp(tmp_ / "off" / "prefs.json"));
+}
 
 }  // namespace

@@ -90,7 +90,7 @@ class LevelFixture : public ::testing::Test {
   // start-up behaviour would: runner, input controller, then the update group.
   template <class Edit>
   void Start(const std::string& sceneFile, Edit edit) {
-    engine::Scene* s = &LoadActiveTestScene(TestAssetsDir(), sceneFile);
+    engine::Scene* s = &LoadActiveTestScene(assetsDir.empty() ? TestAssetsDir() : assetsDir, sceneFile);
     scene = s;
     player = s->FindObjectOfType<Player>();
     controller = s->FindObjectOfType<PlayerController>();
@@ -151,6 +151,7 @@ class LevelFixture : public ::testing::Test {
     return world->Filter<engine::ecs::Inc<T>>().GetEntitiesCount();
   }
 
+  std::string assetsDir;  // where Start finds its scene: empty for the suite's own test data
   std::vector<engine::Vec3> samples;  // every drag sample, in order
   std::shared_ptr<Configuration> config = std::make_shared<Configuration>();
   GameData data;
