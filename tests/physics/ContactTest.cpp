@@ -136,6 +136,8 @@ struct SweepCase {
   bool continuous;
   size_t expectedEntries;
 };
+// Without a printer gtest puts the struct's bytes, padding included, into the test name.
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << (c.continuous ? "Continuous" : "Discrete"); }
 
 class ThinTriggerTest : public PhysicsTest, public ::testing::WithParamInterface<SweepCase> {};
 
