@@ -35,7 +35,7 @@ class AnimRegistryTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(AnimRegistryTest, SceneAnimatorRaisesEventsOnTheBoundOperations) {
-  SceneLoadResult r = SceneLoader(ANIM_TEST_DATA).Load("runner_scene.json");
+  SceneLoadResult r = SceneLoader(DEFLECT_TEST_DATA).Load("runner_scene.json");
   ASSERT_TRUE(r.scene) << (r.errors.empty() ? "" : r.errors[0]);
   Scene* scene = r.scene.get();
   SceneManager::SetActiveScene(std::move(r.scene));
@@ -59,7 +59,7 @@ TEST_F(AnimRegistryTest, SceneAnimatorRaisesEventsOnTheBoundOperations) {
 }
 
 TEST_F(AnimRegistryTest, BrokenControllerStopsTheSceneWithItsFileAndField) {
-  SceneLoadResult r = SceneLoader(ANIM_TEST_DATA).Load("broken_scene.json");
+  SceneLoadResult r = SceneLoader(DEFLECT_TEST_DATA).Load("broken_scene.json");
   EXPECT_FALSE(r.scene);
   ASSERT_FALSE(r.errors.empty());
   const std::string& e = r.errors[0];

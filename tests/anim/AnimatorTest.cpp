@@ -36,7 +36,7 @@ class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string err;
-    runnerController = AnimatorController::Load(ANIM_TEST_DATA "/runner.json", &err);
+    runnerController = AnimatorController::Load(DEFLECT_TEST_DATA "/runner.json", &err);
     ASSERT_TRUE(runnerController) << err;
     // Stands in for the type registry: delivers events to the object's Thrower.
     Animator::eventHandler = [this](GameObject& go, const std::string& op, const engine::AnimationEventArg& arg) {

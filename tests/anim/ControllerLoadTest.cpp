@@ -14,7 +14,7 @@ using engine::AnimatorController;
 
 TEST(ControllerLoad, ReadsTheRunnerController) {
   std::string err;
-  auto c = AnimatorController::Load(ANIM_TEST_DATA "/runner.json", &err);
+  auto c = AnimatorController::Load(DEFLECT_TEST_DATA "/runner.json", &err);
   ASSERT_TRUE(c) << err;
   ASSERT_EQ(c->states.size(), 5u);
   EXPECT_EQ(c->states[size_t(c->defaultState)].name, "Idle");
@@ -86,7 +86,7 @@ TEST(ControllerLoad, MistakesNameTheFileAndTheField) {
 
 TEST(ControllerLoad, UnreadableFilesAreReportedWithTheirPath) {
   std::string err;
-  EXPECT_FALSE(AnimatorController::Load(ANIM_TEST_DATA "/none.json", &err));
+  EXPECT_FALSE(AnimatorController::Load(DEFLECT_TEST_DATA "/none.json", &err));
   EXPECT_NE(err.find("none.json: cannot open"), std::string::npos) << err;
 
   // A number beyond any double and nesting deeper than the readers can walk are

@@ -75,7 +75,7 @@ class ComfortsTest : public ::testing::Test {
   Result Headless(const std::string& frames, const fs::path& script, const fs::path& data,
                   const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"--headless", "--frames", frames, "--input", script.string(), "--data-dir",
-                                     data.string(), "--assets", DEFLECT_PROJECT_ASSETS};
+                                     data.string(), "--assets", DEFLECT_TEST_ASSETS};
     args.insert(args.end(), more.begin(), more.end());
     return Run(args);
   }
@@ -119,9 +119,9 @@ json WithPause(const json& run, long at, long pause, const std::string& pauseKey
 }
 
 TEST_F(ComfortsTest, AScriptedPauseChangesNothingButTheFrameCountAndItsRecordingReplays) {
-  const json run = json::parse(Slurp(std::string(DEFLECT_APP_FIXTURES) + "/scripts/level1_run.json"));
+  const json run = json::parse(Slurp(std::string(DEFLECT_TEST_DATA) + "/scripts/level1_run.json"));
   constexpr long kFrames = 2700, kPause = 240;
-  Result straight = Headless(std::to_string(kFrames), std::string(DEFLECT_APP_FIXTURES) + "/scripts/level1_run.json",
+  Result straight = Headless(std::to_string(kFrames), std::string(DEFLECT_TEST_DATA) + "/scripts/level1_run.json",
                              Level1("straight"));
   ASSERT_EQ(straight.code, 0) << straight.err;
   json want = Line(straight.out);
@@ -193,7 +193,7 @@ TEST_F(ComfortsTest, ABrokenSettingsFileWarnsAndCostsNothingElse) {
 
 TEST_F(ComfortsTest, TheBestPointsOfALevelOutliveTheProgram) {
   const fs::path data = Level1("best");
-  const std::string script = std::string(DEFLECT_APP_FIXTURES) + "/scripts/level1_run.json";
+  const std::string script = std::string(DEFLECT_TEST_DATA) + "/scripts/level1_run.json";
   Result won = Headless("2700", script, data);
   ASSERT_EQ(won.code, 0) << won.err;
   const json prefs = json::parse(Slurp(data / "prefs.json"));

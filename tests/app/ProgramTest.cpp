@@ -73,7 +73,7 @@ class ProgramTest : public ::testing::Test {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
   }
-  static std::string Fixture(const char* name) { return std::string(DEFLECT_APP_FIXTURES) + "/" + name; }
+  static std::string Fixture(const char* name) { return std::string(DEFLECT_TEST_DATA) + "/" + name; }
 
   fs::path tmp_;
 };
@@ -166,7 +166,7 @@ TEST_F(ProgramTest, TheSceneFlagOpensASceneAndLeavesStoredProgressAlone) {
   fs::create_directories(data);
   const std::string stored = R"({"Scene": 5, "Level": 7, "Points": 30})";
   std::ofstream(data / "prefs.json") << stored;
-  const std::vector<std::string> common = {"--data-dir", data.string(), "--assets", DEFLECT_PROJECT_ASSETS};
+  const std::vector<std::string> common = {"--data-dir", data.string(), "--assets", DEFLECT_TEST_ASSETS};
   auto run = [&](std::vector<std::string> args, bool draws = false) {
     args.insert(args.end(), common.begin(), common.end());
     return Run(args, draws);
@@ -179,7 +179,7 @@ TEST_F(ProgramTest, TheSceneFlagOpensASceneAndLeavesStoredProgressAlone) {
       {"2", "\"scene\": 2, \"level\": 2, \"points\": 0"},
       {"scenes/Level3.json", "\"scene\": 3, \"level\": 3"},
       {"./scenes//Level3.json", "\"scene\": 3, \"level\": 3"},
-      {std::string(DEFLECT_PROJECT_ASSETS) + "/scenes/Level4.json", "\"scene\": 4, \"level\": 4"},
+      {std::string(DEFLECT_TEST_ASSETS) + "/scenes/Level4.json", "\"scene\": 4, \"level\": 4"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.scene);
@@ -190,7 +190,7 @@ TEST_F(ProgramTest, TheSceneFlagOpensASceneAndLeavesStoredProgressAlone) {
   }
   // Level 1 won and continued: the game goes on to scene 2 as the build would, storing nothing.
   Result won = run({"--headless", "--frames", "2800", "--scene", "1", "--input",
-                    std::string(DEFLECT_APP_FIXTURES) + "/scripts/level1_run.json"});
+                    std::string(DEFLECT_TEST_DATA) + "/scripts/level1_run.json"});
   ASSERT_EQ(won.code, 0) << won.err;
   EXPECT_NE(won.err.find("Level 1 Win"), std::string::npos) << won.err;
   EXPECT_NE(won.out.find("\"scene\": 2, \"level\": 2, \"points\": 55"), std::string::npos) << won.out;
@@ -300,7 +300,7 @@ TEST_F(ProgramTest, AWindowedRunDrawsAndSavesAScreenshot) {
 
 // The game as shipped: the project's own build list, scenes and templates.
 TEST_F(ProgramTest, TheProjectsScenesAllLoad) {
-  Result r = Run({"--check-scenes", DEFLECT_PROJECT_ASSETS});
+  Result r = Run({"--check-scenes", DEFLECT_TEST_ASSETS});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
 }
 
@@ -314,14 +314,14 @@ TEST_F(ProgramTest, TheGuidesExampleLevelIsTheFileAndItPlays) {
   const size_t open = guide.find("```json\n", at);
   const size_t close = guide.find("\n```", open + 8);
   ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
-  const std::string file = std::string(DEFLECT_PROJECT_ASSETS) + "/scenes/examples/ExampleLevel.json";
+  const std::string file = std::string(DEFLECT_TEST_ASSETS) + "/scenes/examples/ExampleLevel.json";
   EXPECT_EQ(nlohmann::json::parse(guide.substr(open + 8, close - open - 8)), nlohmann::json::parse(Slurp(file)))
       << "the guide's copy of the example level differs from the file";
 
-  Result check = Run({"--check-scenes", std::string(DEFLECT_PROJECT_ASSETS) + "/scenes/examples"});
+  Result check = Run({"--check-scenes", std::string(DEFLECT_TEST_ASSETS) + "/scenes/examples"});
   EXPECT_EQ(check.code, 0) << check.out << check.err;
   Result played = Run({"--headless", "--autoplay", "--scene", "scenes/examples/ExampleLevel.json", "--assets",
-                       DEFLECT_PROJECT_ASSETS});
+                       DEFLECT_TEST_ASSETS});
   ASSERT_EQ(played.code, 0) << played.out << played.err;
   EXPECT_NE(played.out.find("\"state\": \"won\""), std::string::npos) << played.out;
 }
@@ -329,7 +329,7 @@ TEST_F(ProgramTest, TheGuidesExampleLevelIsTheFileAndItPlays) {
 TEST_F(ProgramTest, ATapStartsTheFirstLevelOnAFreshSave) {
   fs::path data = tmp_ / "data";
   Result r = Run({"--headless", "--frames", "160", "--input", DEFLECT_TAP_SCRIPT, "--data-dir", data.string(),
-                  "--assets", DEFLECT_PROJECT_ASSETS});
+                  "--assets", DEFLECT_TEST_ASSETS});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"scene\": 1, \"level\": 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"state\": \"running\""), std::string::npos) << r.out;
@@ -341,7 +341,7 @@ TEST_F(ProgramTest, AStoredLevelOpensOnItsStartScreen) {
   fs::path data = tmp_ / "data";
   fs::create_directories(data);
   std::ofstream(data / "prefs.json") << R"({"Scene": 2, "Level": 7, "Points": 0})";
-  Result r = Run({"--headless", "--frames", "60", "--data-dir", data.string(), "--assets", DEFLECT_PROJECT_ASSETS});
+  Result r = Run({"--headless", "--frames", "60", "--data-dir", data.string(), "--assets", DEFLECT_TEST_ASSETS});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\"scene\": 2, \"level\": 7"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"state\": \"start\""), std::string::npos) << r.out;
@@ -376,7 +376,7 @@ TEST_F(ProgramTest, ASecondCopyOnOneDataFolderPlaysWithoutSavingAndAKilledFirstL
     int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
     ::execl(DEFLECT_BINARY, DEFLECT_BINARY, "--headless", "--frames", "1000000000", "--data-dir", data.c_str(),
-            "--assets", DEFLECT_PROJECT_ASSETS, static_cast<char*>(nullptr));
+            "--assets", DEFLECT_TEST_ASSETS, static_cast<char*>(nullptr));
     ::_exit(127);
   }
   // A failed expectation below must not leave the first copy running.
@@ -392,7 +392,7 @@ TEST_F(ProgramTest, ASecondCopyOnOneDataFolderPlaysWithoutSavingAndAKilledFirstL
 
   // Without the lock the second copy would store level 1 over the first copy's level 2.
   Result second = Run({"--headless", "--autoplay", "--levels", "1-1", "--data-dir", data.string(), "--assets",
-                       DEFLECT_PROJECT_ASSETS});
+                       DEFLECT_TEST_ASSETS});
   EXPECT_EQ(second.code, 0) << second.err;
   EXPECT_NE(second.err.find("another running copy of the game is using the data folder " + data.string()),
             std::string::npos)
@@ -406,7 +406,7 @@ TEST_F(ProgramTest, ASecondCopyOnOneDataFolderPlaysWithoutSavingAndAKilledFirstL
   reaper.pid = 0;
   ASSERT_TRUE(WIFSIGNALED(status));
   Result third = Run({"--headless", "--autoplay", "--levels", "3-3", "--data-dir", data.string(), "--assets",
-                      DEFLECT_PROJECT_ASSETS});
+                      DEFLECT_TEST_ASSETS});
   EXPECT_EQ(third.code, 0) << third.err;
   EXPECT_EQ(third.err.find("another running copy"), std::string::npos) << third.err;
   EXPECT_GE(nlohmann::json::parse(Slurp(data / "prefs.json"))["Level"].get<int>(), 3);
@@ -423,7 +423,7 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
     const char* frames;
     std::vector<std::string> expected;
   };
-  const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
+  const std::string scripts = std::string(DEFLECT_TEST_DATA) + "/scripts/";
   const Case cases[] = {
       {DEFLECT_TAP_SCRIPT, 1, "900", {"\"state\": \"lost\""}},
       // Level 1: three of its blue turrets (15 each) and its one wall (10).
@@ -443,7 +443,7 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
     fs::create_directories(data);
     std::ofstream(data / "prefs.json") << "{\"Scene\": " << c.scene << ", \"Level\": " << c.scene << ", \"Points\": 0}";
     Result r = Run({"--headless", "--frames", c.frames, "--input", c.script, "--data-dir", data.string(), "--assets",
-                    DEFLECT_PROJECT_ASSETS});
+                    DEFLECT_TEST_ASSETS});
     ASSERT_EQ(r.code, 0) << r.err;
     for (const std::string& e : c.expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << " in " << r.out;
     const bool lost = c.expected[0] == "\"state\": \"lost\"";
@@ -455,9 +455,9 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
 // three together, and the next launch opens it; retry reloads the same level with the stored
 // points and reports the loss once.
 TEST_F(ProgramTest, ContinueStoresTheNextLevelAndRetryReloadsTheSameOne) {
-  const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
+  const std::string scripts = std::string(DEFLECT_TEST_DATA) + "/scripts/";
   const fs::path data = tmp_ / "data";
-  const std::vector<std::string> common = {"--headless", "--data-dir", data.string(), "--assets", DEFLECT_PROJECT_ASSETS};
+  const std::vector<std::string> common = {"--headless", "--data-dir", data.string(), "--assets", DEFLECT_TEST_ASSETS};
   auto run = [&](const std::string& frames, const std::string& script) {
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--frames", frames});
@@ -502,7 +502,7 @@ class BotTest : public ProgramTest {
   }
   Result Play(int level, const std::string& seed, const std::vector<std::string>& more = {}) {
     std::vector<std::string> args = {"--headless", "--autoplay", "--seed", seed, "--data-dir", Stored(level).string(),
-                                     "--assets", DEFLECT_PROJECT_ASSETS};
+                                     "--assets", DEFLECT_TEST_ASSETS};
     args.insert(args.end(), more.begin(), more.end());
     return Run(args);
   }
@@ -537,7 +537,7 @@ void ExpectTheSoundsOfTheRun(const nlohmann::json& line) {
 
 // A scripted run lost (the start tap alone) and one won: the sounds are what each run did.
 TEST_F(BotTest, TheSummarysSoundsAreWhatTheScriptedRunDid) {
-  const std::string scripts = std::string(DEFLECT_APP_FIXTURES) + "/scripts/";
+  const std::string scripts = std::string(DEFLECT_TEST_DATA) + "/scripts/";
   struct Case {
     std::string script;
     const char* frames;
@@ -546,7 +546,7 @@ TEST_F(BotTest, TheSummarysSoundsAreWhatTheScriptedRunDid) {
   for (const Case& c : {Case{DEFLECT_TAP_SCRIPT, "900", "lost"}, Case{scripts + "level1_run.json", "2700", "won"}}) {
     SCOPED_TRACE(c.script);
     Result r = Run({"--headless", "--frames", c.frames, "--input", c.script, "--data-dir", Stored(1).string(),
-                    "--assets", DEFLECT_PROJECT_ASSETS});
+                    "--assets", DEFLECT_TEST_ASSETS});
     ASSERT_EQ(r.code, 0) << r.err;
     const nlohmann::json line = Line(r.out);
     ASSERT_EQ(line["state"], c.state);
@@ -576,7 +576,7 @@ TEST_F(BotTest, WinsTheFirstTwoLevelsOnEverySeed) {
 TEST_F(BotTest, PlaysLevelsInTurnWithOneLinePerLevel) {
   const fs::path data = tmp_ / "fresh";
   Result r = Run({"--headless", "--autoplay", "--levels", "1-2", "--data-dir", data.string(), "--assets",
-                  DEFLECT_PROJECT_ASSETS});
+                  DEFLECT_TEST_ASSETS});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> got;
@@ -634,7 +634,7 @@ TEST_F(BotTest, ARecordedRunKeepsAPersonsLimitsAndReplaysBitForBit) {
     SCOPED_TRACE(replay);
     // The seed comes from the file.
     Result r = Run({"--headless", "--frames", frames, "--input", file.string(), "--data-dir", Stored(2).string(),
-                    "--assets", DEFLECT_PROJECT_ASSETS});
+                    "--assets", DEFLECT_TEST_ASSETS});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, bot.out);
   }
@@ -663,12 +663,12 @@ TEST_P(EveryLevel, IsWonByTheBotOnSeedsOneToFive) {
 // the line it ended with, bit for bit.
 TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLine) {
   const int level = GetParam();
-  const std::string runs = std::string(DEFLECT_APP_FIXTURES) + "/runs/level" + std::to_string(level);
+  const std::string runs = std::string(DEFLECT_TEST_DATA) + "/runs/level" + std::to_string(level);
   const std::string expected = Slurp(runs + ".line");
   ASSERT_FALSE(expected.empty()) << "no recorded line for level " << level;
   const std::string frames = std::to_string(Line(expected)["frames"].get<long>());
   Result r = Run({"--headless", "--frames", frames, "--input", runs + ".json", "--data-dir", Stored(level).string(),
-                  "--assets", DEFLECT_PROJECT_ASSETS});
+                  "--assets", DEFLECT_TEST_ASSETS});
   ASSERT_EQ(r.code, 0) << r.err;
   // A line recorded before the summary said what would have sounded has every other key, bit for
   // bit; the sounds must then agree with the run's own counts.
@@ -680,12 +680,12 @@ TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLine) {
 // Symbols are drawn and nothing else: with them on (the level with the most colours), a recorded
 // run still meets every bullet, shield and wall as it did, and replays to its line.
 TEST_F(BotTest, ColourSymbolsLeaveARecordedRunAsItWas) {
-  const std::string runs = std::string(DEFLECT_APP_FIXTURES) + "/runs/level8";
+  const std::string runs = std::string(DEFLECT_TEST_DATA) + "/runs/level8";
   const std::string expected = Slurp(runs + ".line");
   ASSERT_FALSE(expected.empty());
   const std::string frames = std::to_string(Line(expected)["frames"].get<long>());
   Result r = Run({"--headless", "--colour-symbols", "--frames", frames, "--input", runs + ".json", "--data-dir",
-                  Stored(8).string(), "--assets", DEFLECT_PROJECT_ASSETS});
+                  Stored(8).string(), "--assets", DEFLECT_TEST_ASSETS});
   ASSERT_EQ(r.code, 0) << r.err;
   if (expected.find("\"sounds\"") == std::string::npos) EXPECT_EQ(WithoutSounds(r.out), expected);
   else EXPECT_EQ(r.out, expected);
@@ -708,7 +708,7 @@ TEST_F(ProgramTest, ColourSymbolsChangeOnlyThePixelsTheyCover) {
     std::ofstream(data / "prefs.json") << R"({"Scene": 1, "Level": 1, "Points": 0})";
     const fs::path png = tmp_ / (std::string(name) + ".png");
     std::vector<std::string> args = {"--autoplay", "--frames", "240", "--size", "360x640", "--screenshot", png.string(),
-                                      "--data-dir", data.string(), "--assets", DEFLECT_PROJECT_ASSETS};
+                                      "--data-dir", data.string(), "--assets", DEFLECT_TEST_ASSETS};
     if (symbols) args.push_back("--colour-symbols");
     Result r = Run(args, /*draws=*/true);
     EXPECT_EQ(r.code, 0) << r.err;

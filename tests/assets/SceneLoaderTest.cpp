@@ -214,6 +214,8 @@ struct Mistake {
   const char* field;  // "" when not in a field
   const char* what;
 };
+// Named by its file: gtest would otherwise print the struct's pointers into the test name.
+void PrintTo(const Mistake& m, std::ostream* os) { *os << m.file; }
 
 class SceneMistakeTest : public SceneLoaderTest, public ::testing::WithParamInterface<Mistake> {};
 

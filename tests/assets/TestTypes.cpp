@@ -55,6 +55,6 @@ void RegisterTestTypes() {
   });
 }
 
-std::string Fixtures() { return DEFLECT_ASSET_FIXTURES; }
+std::string Fixtures() { return DEFLECT_TEST_DATA; }
 
 }  // namespace assets_test

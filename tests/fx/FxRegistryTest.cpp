@@ -10,7 +10,7 @@ using namespace engine;
 
 TEST(FxRegistry, SceneEffectPlaysWithItsSettingsAndCleansUp) {
   RegisterFxTypes();
-  SceneLoadResult r = SceneLoader(FX_TEST_DATA).Load("burst_scene.json");
+  SceneLoadResult r = SceneLoader(DEFLECT_TEST_DATA).Load("burst_scene.json");
   ASSERT_TRUE(r.scene) << (r.errors.empty() ? "" : r.errors[0]);
   Scene* scene = r.scene.get();
   SceneManager::SetActiveScene(std::move(r.scene));

@@ -18,7 +18,7 @@ class HeadlessRunTest : public testing::LevelScene {
   std::string Run(long frames, const std::string& script) {
     std::string error;
     std::optional<engine::InputScript> input =
-        engine::InputScript::Load(std::string(DEFLECT_TEST_FIXTURES) + "/" + script, &error);
+        engine::InputScript::Load(std::string(DEFLECT_TEST_DATA) + "/" + script, &error);
     EXPECT_TRUE(input) << error;
     engine::Prefs::Reload();
     EXPECT_TRUE(engine::SceneManager::LoadSceneNow(0));

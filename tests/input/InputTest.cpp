@@ -79,7 +79,7 @@ TEST_F(InputTest, PositionIsFlippedToBottomLeftOrigin) {
 
 TEST_F(InputTest, ScriptFeedsEachFrameInOrder) {
   std::string err;
-  auto script = InputScript::Load(INPUT_TEST_DATA "/tap_and_drag.json", &err);
+  auto script = InputScript::Load(DEFLECT_TEST_DATA "/tap_and_drag.json", &err);
   ASSERT_TRUE(script) << err;
   EXPECT_EQ(script->lastFrame(), 5);
 
@@ -155,7 +155,7 @@ TEST(InputScript, ARecordedRunCarriesItsSeedAndAPlainListNone) {
 
 TEST(InputScriptErrors, UnreadableFilesAreReportedWithTheirPath) {
   std::string err;
-  EXPECT_FALSE(InputScript::Load(INPUT_TEST_DATA "/missing.json", &err));
+  EXPECT_FALSE(InputScript::Load(DEFLECT_TEST_DATA "/missing.json", &err));
   EXPECT_NE(err.find("missing.json: cannot open"), std::string::npos) << err;
 
   const std::string broken = ::testing::TempDir() + "broken_script.json";

@@ -24,6 +24,15 @@ struct ForceCase {
   ForceMode mode;
   float expectedVx;  // after one step, for (10, 0, 0) on a 2 kg body
 };
+// Names the case by its mode: gtest would otherwise print the struct's bytes into the test name.
+void PrintTo(const ForceCase& c, std::ostream* os) {
+  switch (c.mode) {
+    case ForceMode::Force: *os << "Force"; break;
+    case ForceMode::Acceleration: *os << "Acceleration"; break;
+    case ForceMode::Impulse: *os << "Impulse"; break;
+    case ForceMode::VelocityChange: *os << "VelocityChange"; break;
+  }
+}
 
 class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 

@@ -93,7 +93,7 @@ TEST_F(PhysicsTest, PairsThatMustNeverMeetStaySilent) {
     SCOPED_TRACE(c.name);
     SetUp();
     std::string error;
-    ASSERT_TRUE(Layers::Load(DEFLECT_ASSETS_DIR "/layers.json", &error)) << error;
+    ASSERT_TRUE(Layers::Load(DEFLECT_TEST_ASSETS "/layers.json", &error)) << error;
     GameObject* mover = Object("Mover", {0, 0, -3});
     GameObject* target = Object("Target", {0, 0, 0});
     c.setUp(*this, mover, target);
@@ -111,7 +111,7 @@ TEST_F(PhysicsTest, PairsThatMustNeverMeetStaySilent) {
 
 TEST_F(PhysicsTest, ExcludedLayersDoNotCollideEitherWhileOthersDo) {
   std::string error;
-  ASSERT_TRUE(Layers::Load(DEFLECT_ASSETS_DIR "/layers.json", &error)) << error;
+  ASSERT_TRUE(Layers::Load(DEFLECT_TEST_ASSETS "/layers.json", &error)) << error;
   // A bullet flies through the input plane and stops at a wall on the same layer as itself.
   GameObject* plane = Object("InputPlane", {0, 0, 2});
   plane->SetLayer(Layers::NameToLayer("Input"));
@@ -136,6 +136,8 @@ struct SweepCase {
   bool continuous;
   size_t expectedEntries;
 };
+// Without a printer gtest puts the struct's bytes, padding included, into the test name.
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << (c.continuous ? "Continuous" : "Discrete"); }
 
 class ThinTriggerTest : public PhysicsTest, public ::testing::WithParamInterface<SweepCase> {};
 

@@ -31,7 +31,7 @@ class SpringChain : public ::testing::TestWithParam<ChainCase> {
   void SetUp() override {
     Layers::Reset();
     RegisterPhysicsTypes();
-    SceneLoadResult r = SceneLoader(PHYSICS_FIXTURES).Load("Chain.json");
+    SceneLoadResult r = SceneLoader(DEFLECT_TEST_DATA).Load("Chain.json");
     ASSERT_TRUE(r.scene) << (r.errors.empty() ? "" : r.errors[0]);
     scene = r.scene.get();
     SceneManager::SetActiveScene(std::move(r.scene));

@@ -8,7 +8,7 @@ namespace {
 
 TEST_F(PhysicsTest, LayerFileNamesTheGameLayers) {
   std::string error;
-  ASSERT_TRUE(Layers::Load(DEFLECT_ASSETS_DIR "/layers.json", &error)) << error;
+  ASSERT_TRUE(Layers::Load(DEFLECT_TEST_ASSETS "/layers.json", &error)) << error;
   EXPECT_EQ(Layers::NameToLayer("Default"), 0);
   EXPECT_EQ(Layers::NameToLayer("Ignore Raycast"), 2);
   EXPECT_EQ(Layers::NameToLayer("Debris"), 11);

@@ -8,7 +8,7 @@ namespace {
 
 TEST(PhysicsSceneFile, BodiesCollidersAndSpringsLoadAndSimulate) {
   RegisterPhysicsTypes();
-  SceneLoadResult r = SceneLoader(PHYSICS_FIXTURES).Load("Birds.json");
+  SceneLoadResult r = SceneLoader(DEFLECT_TEST_DATA).Load("Birds.json");
   ASSERT_TRUE(r.scene) << (r.errors.empty() ? "" : r.errors[0]);
   Scene* s = r.scene.get();
   SceneManager::SetActiveScene(std::move(r.scene));

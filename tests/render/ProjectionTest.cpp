@@ -18,6 +18,8 @@ struct SideCase {
   Vec3 box;
   bool expectRight;  // on the right half (else left)
 };
+// Without a printer gtest puts the struct's bytes into the test name.
+void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
 
 class ProjectionTest : public RenderTest, public ::testing::WithParamInterface<SideCase> {};
 

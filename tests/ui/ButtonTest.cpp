@@ -118,7 +118,7 @@ class BoundCallTest : public ::testing::Test {
 };
 
 TEST_F(BoundCallTest, SceneButtonCallsItsBoundOperationWithItsArgument) {
-  SceneLoadResult r = SceneLoader(DEFLECT_UI_FIXTURES).Load("scenes/Buttons.json");
+  SceneLoadResult r = SceneLoader(DEFLECT_TEST_DATA).Load("scenes/Buttons.json");
   ASSERT_TRUE(r.scene) << (r.errors.empty() ? "" : r.errors[0]);
   SceneManager::SetActiveScene(std::move(r.scene));
   FrameLoop::Reset();
@@ -139,7 +139,7 @@ TEST_F(BoundCallTest, SceneButtonCallsItsBoundOperationWithItsArgument) {
 }
 
 TEST_F(BoundCallTest, UnknownOperationIsALoadError) {
-  SceneLoadResult r = SceneLoader(DEFLECT_UI_FIXTURES).Load("scenes/BadButton.json");
+  SceneLoadResult r = SceneLoader(DEFLECT_TEST_DATA).Load("scenes/BadButton.json");
   EXPECT_FALSE(r.scene);
   ASSERT_FALSE(r.errors.empty());
   EXPECT_NE(r.errors[0].find("Launch"), std::string::npos) << r.errors[0];

@@ -46,7 +46,7 @@ class RecordingSink final : public AnalyticsSink {
 };
 
 inline const std::string& AssetsWithFixtures() {
-  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_FIXTURES);
+  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
   static const std::string path = dir.path();
   return path;
 }
