@@ -1,4 +1,4 @@
-# Reads every #include "..." of the engine, the game and the program and fails
+# Reads every #include "..." (and <...>) of the engine, the game and the program and fails
 # when one runs from a lower layer up to a higher one, naming the file, the line
 # and the include. The layers are ranked in the order given (lowest first):
 #   cmake -DROOT=<source tree> "-DLAYERS=math;ecs;...;audio" -P CheckLayers.cmake
@@ -48,10 +48,10 @@ foreach(src IN LISTS sources)
     continue()
   endif()
   get_filename_component(dir "${src}" DIRECTORY)
-  file(STRINGS "${ROOT}/${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  file(STRINGS "${ROOT}/${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
   file(STRINGS "${ROOT}/${src}" all_lines)
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" inc "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" inc "${line}")
     # A name found beside the file belongs to the file's own folder.
     if(EXISTS "${ROOT}/${dir}/${inc}")
       get_filename_component(beside "${ROOT}/${dir}/${inc}" ABSOLUTE)

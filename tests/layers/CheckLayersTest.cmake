@@ -16,6 +16,7 @@ set(expected
   "engine/math/Up.h:2: includes \"../core/Local.h\": math is below core"
   "engine/core/Thing.cpp:4: includes \"engine/render/Draw.h\": core is below render"
   "game/Game.cpp:1: includes \"app/Main.h\": game is below app"
+  "engine/core/Angle.h:2: includes \"engine/render/Draw.h\": core is below render"
   "engine/extra/Extra.h: its folder engine/extra is in no layer"
   "layers form a cycle: math -> render -> math"
   "layers form a cycle: game -> app -> game"
