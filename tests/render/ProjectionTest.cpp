@@ -102,7 +102,6 @@ TEST(CameraRays, RayThroughProjectedPointPassesThroughIt) {
   SceneManager::Shutdown();
 }
 
-}  // namespace
 
 // The pointer and the camera read one screen: after the drawing sets a size and
 // the window then resizes through the input layer, a press where a world point
@@ -135,4 +134,7 @@ TEST(CameraRays, PointerAndCameraShareOneScreenSize) {
   EXPECT_EQ(Input::screenHeight(), 1);
   Input::Reset();
   Input::SetScreenSize(1080, 1920);
+  SceneManager::Shutdown();
 }
+
+}  // namespace
