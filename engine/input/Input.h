@@ -37,7 +37,8 @@ class Input {
   static void OnPointerMove(float x, float y);
   // Primary release at window pixels (origin top-left). A release while not held is ignored.
   static void OnPointerUp(float x, float y);
-  // Size of the screen (drawable area) in pixels.
+  // Size of the screen (drawable area) in pixels, at least 1 by 1: the program's
+  // one screen size, which the cameras read too.
   static void SetScreenSize(int width, int height);
   // Translates one SDL_Event (passed as a pointer to it, so this header needs no SDL).
   // Defined by the platform layer (deflect_platform), which alone links SDL.

@@ -14,7 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Vec3.h"
 #include "engine/physics/PhysicsHandle.h"
-#include "engine/render/Mesh.h"
+#include "engine/math/Mesh.h"
 
 namespace engine {
 

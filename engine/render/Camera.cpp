@@ -21,12 +21,7 @@ Camera* Camera::main(Scene& scene) {
   return nullptr;
 }
 
-void Camera::SetScreenSize(int width, int height) {
-  screenWidth_ = std::max(width, 1);
-  screenHeight_ = std::max(height, 1);
-}
-
-float Camera::aspect() const { return static_cast<float>(screenWidth_) / static_cast<float>(screenHeight_); }
+float Camera::aspect() const { return static_cast<float>(screenWidth()) / static_cast<float>(screenHeight()); }
 
 Mat4 Camera::viewMatrix() const { return Mat4::View(transform().position(), transform().rotation()); }
 
@@ -39,7 +34,7 @@ Mat4 Camera::projectionMatrix(float a) const {
 
 Ray Camera::ScreenPointToRay(Vec3 px) const {
   Mat4 inv = viewProjection().Inverse();
-  float x = 2.0f * px.x / screenWidth_ - 1.0f, y = 2.0f * px.y / screenHeight_ - 1.0f;
+  float x = 2.0f * px.x / screenWidth() - 1.0f, y = 2.0f * px.y / screenHeight() - 1.0f;
   Vec3 nearP = inv.MultiplyPoint({x, y, -1}), farP = inv.MultiplyPoint({x, y, 1});
   return Ray{nearP, (farP - nearP).Normalized()};
 }
@@ -49,7 +44,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   viewProjection().MultiplyPoint4(world, c);
   float w = c[3] != 0 ? c[3] : 1e-6f;
   float depthAlong = Dot(world - transform().position(), transform().forward());
-  return {(c[0] / w * 0.5f + 0.5f) * screenWidth_, (c[1] / w * 0.5f + 0.5f) * screenHeight_, depthAlong};
+  return {(c[0] / w * 0.5f + 0.5f) * screenWidth(), (c[1] / w * 0.5f + 0.5f) * screenHeight(), depthAlong};
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 p) const {

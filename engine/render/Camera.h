@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
+#include "engine/input/Input.h"
 #include "engine/math/Color.h"
+#include "engine/math/Mat4.h"
 #include "engine/math/Ray.h"
-#include "engine/render/Mat4.h"
 
 namespace engine {
 
@@ -28,11 +29,12 @@ class Camera : public ComponentT<Camera> {
   // The same within a given scene.
   static Camera* main(Scene& scene);
 
-  // Size of the screen in pixels. The backends set it each frame; headless runs
-  // and the input layer set it so that rays work without drawing.
-  static void SetScreenSize(int width, int height);
-  static int screenWidth() { return screenWidth_; }
-  static int screenHeight() { return screenHeight_; }
+  // Size of the screen in pixels: the input layer's, read here, so that a ray
+  // through a pointer position and the pointer itself agree on one screen. The
+  // backends set it each frame; headless runs set it through the input layer.
+  static void SetScreenSize(int width, int height) { Input::SetScreenSize(width, height); }
+  static int screenWidth() { return Input::screenWidth(); }
+  static int screenHeight() { return Input::screenHeight(); }
 
   // Width over height of the screen.
   float aspect() const;
@@ -52,10 +54,6 @@ class Camera : public ComponentT<Camera> {
 
   void OnEnable() override;
   void OnDisable() override;
-
- private:
-  static inline int screenWidth_ = 1080;
-  static inline int screenHeight_ = 1920;
 };
 
 }  // namespace engine

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/Mat4.h"
-#include "engine/render/Mesh.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/Mesh.h"
 
 namespace engine {
 

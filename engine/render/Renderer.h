@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
+#include "engine/math/Mesh.h"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "RenderFixture.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderBackend.h"
 
 using namespace engine;
@@ -100,6 +101,41 @@ TEST(CameraRays, RayThroughProjectedPointPassesThroughIt) {
   EXPECT_NEAR(centre.direction.x, 1, 1e-4f);
   // A pixel to the right of the centre of a camera looking along +x leans towards -z.
   EXPECT_LT(cam->ScreenPointToRay({500, 480, 0}).direction.z, 0);
+  SceneManager::Shutdown();
+}
+
+
+// The pointer and the camera read one screen: after the drawing sets a size and
+// the window then resizes through the input layer, a press where a world point
+// was drawn still casts a ray through that point.
+TEST(CameraRays, PointerAndCameraShareOneScreenSize) {
+  auto s = std::make_unique<Scene>();
+  Scene* sc = s.get();
+  SceneManager::SetActiveScene(std::move(s));
+  NullBackend null;
+  null.Render(*sc, 540, 960);
+  Input::SetScreenSize(800, 600);  // a resize, as the window reports it
+  EXPECT_EQ(Camera::screenWidth(), 800);
+  EXPECT_EQ(Camera::screenHeight(), 600);
+
+  GameObject* go = sc->CreateGameObject("Cam");
+  auto* cam = go->AddComponent<Camera>();
+  go->transform().SetPositionAndRotation({0, 1, -5}, Quat::Euler(10, 15, 0));
+  EXPECT_NEAR(cam->aspect(), 800.0f / 600.0f, 1e-6f);
+  const Vec3 world{2, 0.5f, 8};
+  Vec3 drawn = cam->WorldToScreenPoint(world);
+  Input::Reset();
+  Input::OnPointerDown(drawn.x, 600 - drawn.y);  // window pixels, origin top-left
+  Ray r = cam->ScreenPointToRay(Input::mousePosition());
+  float along = Dot(world - r.origin, r.direction);
+  EXPECT_LT(Distance(r.GetPoint(along), world), 1e-2f);
+
+  // A size the drawing passes is the pointer's too, at least one pixel each way.
+  Camera::SetScreenSize(0, -4);
+  EXPECT_EQ(Input::screenWidth(), 1);
+  EXPECT_EQ(Input::screenHeight(), 1);
+  Input::Reset();
+  Input::SetScreenSize(1080, 1920);
   SceneManager::Shutdown();
 }
 

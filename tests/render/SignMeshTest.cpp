@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/math/Vec3.h"
-#include "engine/render/Mesh.h"
+#include "engine/math/Mesh.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Triangle meshes as plain vertex data, and the procedural shapes that the
-// scenes use. Physics may read this header alone (triangles for mesh colliders).
+// scenes use. They hold no drawing state, so they sit low enough for both the
+// mesh colliders of physics and the renderers to read the same mesh.
 #include <cstdint>
 #include <memory>
 #include <string>

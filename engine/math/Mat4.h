@@ -1,5 +1,5 @@
 #pragma once
-// 4x4 matrices for drawing: column-major, as GL takes them, with the
+// 4x4 matrices: column-major, as GL takes them, with the
 // projections the cameras and the shadow map need.
 #include "engine/math/Quat.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/Mat4.h"
+#include "engine/math/Mat4.h"
 
 #include <cmath>
 
