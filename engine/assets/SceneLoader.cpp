@@ -1,32 +1,24 @@
 #include "engine/assets/SceneLoader.h"
 
-#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
-#include "engine/assets/JsonFile.h"
+#include "engine/assets/AssetCache.h"
+#include "engine/assets/LoadLocation.h"
+#include "engine/assets/References.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Layers.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where a value is written, for messages.
-struct Location {
-  std::string file;
-  std::string path;  // object path in the scene; "" outside objects
-  std::vector<std::string> fields;
-  std::string referrer;  // for asset files and stored templates: where they were asked for
-  size_t rootAt = 0;     // where in `path` the tree of `treeFile` begins (a template's root in an instance)
-  std::string treeFile;  // the file whose objects `path` walks; `file` differs while an override is read
-};
+using namespace sceneload;
 
 // Changes to a template's objects, written on an instance. `path` is relative
 // to the object it is handed to; "" is that object.
@@ -64,39 +56,12 @@ std::string SuggestKey(const std::string& key, const char* const (&keys)[N]) {
   return SuggestName(key, std::vector<std::string>(std::begin(keys), std::end(keys)));
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Whether a file name stays inside the assets folder: a scene must not read arbitrary files.
-bool InsideAssets(const std::string& name) {
-  fs::path p(name);
-  if (name.empty() || !p.is_relative() || p.has_root_name()) return false;
-  for (const auto& part : p)
-    if (part == "..") return false;
-  return true;
-}
-
-std::string OutsideAssetsMessage(const std::string& name) {
-  return "the file name '" + name + "' must be relative to the assets folder and stay inside it";
-}
-
-// The one spelling of a file name that the caches key on, so that "./colors/Red.json"
-// and "colors//Red.json" are the file "colors/Red.json", loaded once and shared.
-// A name that leaves the folder is kept as written, to be refused as written.
-std::string Canonical(const std::string& name) {
-  return InsideAssets(name) ? fs::path(name).lexically_normal().generic_string() : name;
-}
-
-std::string PathOf(const GameObject& go) {
-  std::string p = "/" + go.name;
-  for (Transform* t = go.transform().parent(); t; t = t->parent()) p = "/" + t->gameObject().name + p;
-  return p;
-}
-
 class Build final : public LoadContext {
  public:
-  explicit Build(const std::string& assetsDir) : assetsDir_(assetsDir) {}
+  explicit Build(const std::string& assetsDir)
+      : cache_(assetsDir), refs_(scene_, [this](const std::string& file, std::string& why) {
+          return StoredTemplate(file, why);
+        }) {}
 
   std::vector<std::string> errors;
   std::vector<LoadMistake> mistakes;
@@ -127,7 +92,7 @@ class Build final : public LoadContext {
   void PopField() override { cur_.fields.pop_back(); }
   void DeferReference(const std::string& path,
                       std::function<bool(GameObject&, std::string&)> assign) override {
-    deferred_.push_back({cur_, owner_, path, std::move(assign)});
+    refs_.Defer({cur_, owner_, path, std::move(assign)});
   }
   void AfterReferences(std::function<void(LoadContext&)> fn) override {
     after_.push_back({cur_, loadingObject_, std::move(fn)});
@@ -146,40 +111,15 @@ class Build final : public LoadContext {
   // Resolves every reference, then runs the post-load callbacks.
   void Finish();
   // Every file name read or tried, sorted.
-  std::vector<std::string> FilesRead() const {
-    std::vector<std::string> names;
-    for (const auto& [name, parsed] : files_) names.push_back(name);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> FilesRead() const { return cache_.FilesRead(); }
 
  private:
-  struct Deferred {
-    Location loc;
-    GameObject* owner;
-    std::string path;
-    std::function<bool(GameObject&, std::string&)> assign;
-  };
   struct After {
     Location loc;
     const void* object;  // the component checked, or nullptr
     std::function<void(LoadContext&)> fn;
   };
 
-  static std::string FieldText(const Location& l) {
-    std::string s;
-    for (size_t i = 0; i < l.fields.size(); ++i) {
-      if (i > 0 && l.fields[i][0] != '[') s += '.';
-      s += l.fields[i];
-    }
-    return s;
-  }
-  static std::string Where(const Location& l) {
-    std::string s = l.file;
-    if (!l.path.empty()) s += ": " + l.path;
-    if (!l.fields.empty()) s += ": field '" + FieldText(l) + "'";
-    return s;
-  }
   void Report(const Location& l, const std::string& message) {
     // A mistake inside a template instance is the template's; say which scene met it.
     const bool inInstance = l.referrer.empty() && !baseFile_.empty() && l.file != baseFile_;
@@ -187,16 +127,7 @@ class Build final : public LoadContext {
     const bool ownTree = l.file == l.treeFile && l.path.size() >= l.rootAt;
     mistakes.push_back({l.file, ownTree ? l.path.substr(l.rootAt) : l.path, FieldText(l), message});
   }
-  static std::string Referrer(const Location& l) { return l.referrer.empty() ? "" : " (used by " + l.referrer + ")"; }
-  static std::string WhereFull(const Location& l) { return Where(l) + Referrer(l); }
-
-  struct ParsedFile {
-    std::shared_ptr<Json> json;  // nullptr when unreadable
-    std::string problem;
-  };
-  // A parsed file, read once per load; problem says why when it is null.
-  const Json* Peek(const std::string& name, std::string& problem);
-  // The same, reporting a failure at the current location.
+  // A parsed file, read once per load, reporting a failure at the current location.
   const Json* ReadCached(const std::string& name);
   const Json* TemplateJson(const std::string& name);
   GameObject* BuildNode(const Json& node, Transform* parent, const std::string& file, const std::string& parentPath,
@@ -211,26 +142,18 @@ class Build final : public LoadContext {
   std::string OriginalName(const Json& node);
   // For an object renamed by overrides: its name as each enclosing file knows it.
   void RecordNames(GameObject& go, const std::string& ownName, const std::vector<Override>& here);
-  // The name of an object as the file `file` knows it.
-  const std::string& NameIn(const GameObject& go, const std::string& file) const;
+  // Builds a template that a reference names as a file, once per load.
   GameObject* StoredTemplate(const std::string& file, std::string& why);
-  GameObject* Resolve(const std::string& path, GameObject* owner, const std::string& file, std::string& why);
-  GameObject* Child(GameObject* parent, const std::string& name, const std::string& file, std::string& why);  // null parent: the roots
 
-  std::string assetsDir_;
   Scene* scene_ = nullptr;
+  AssetCache cache_;
+  References refs_;
   Location cur_;
   GameObject* owner_ = nullptr;
-  std::vector<Deferred> deferred_;
   std::vector<After> after_;
-  std::unordered_map<std::string, ParsedFile> files_;
-  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> assets_;
-  std::set<std::pair<std::type_index, std::string>> loading_;
   std::unordered_map<std::string, GameObject*> templates_;
-  GameObject* templateRoot_ = nullptr;
   std::vector<std::string> instanceStack_;
   std::string baseFile_;  // the scene (or stored template) file at the bottom of instanceStack_
-  std::unordered_map<const GameObject*, std::vector<std::pair<std::string, std::string>>> names_;
   std::deque<bool> used_;  // override flags; a deque keeps their addresses
   std::set<std::string> faulted_;  // fields (by Where) whose value was already reported
   bool inAfter_ = false;           // running the post-load checks
@@ -244,39 +167,14 @@ class Build final : public LoadContext {
 // ---------------------------------------------------------------- files
 
 bool Build::AssetPath(const std::string& name, std::string& fullPath) {
-  if (!InsideAssets(name)) {
-    Error(OutsideAssetsMessage(name));
-    return false;
-  }
-  fullPath = (fs::path(assetsDir_) / Canonical(name)).string();
-  return true;
-}
-
-const Json* Build::Peek(const std::string& name, std::string& problem) {
-  const std::string key = Canonical(name);
-  auto it = files_.find(key);
-  if (it == files_.end()) {
-    ParsedFile f;
-    if (!InsideAssets(name)) {
-      f.problem = OutsideAssetsMessage(name);
-    } else {
-      auto json = std::make_shared<Json>();
-      std::string why;
-      switch (ReadJsonFile((fs::path(assetsDir_) / key).string(), *json, why)) {
-        case JsonFileStatus::Ok: f.json = std::move(json); break;
-        case JsonFileStatus::CannotOpen: f.problem = "cannot open the file '" + name + "': " + why; break;
-        case JsonFileStatus::Malformed: f.problem = "bad JSON in '" + name + "': " + why; break;
-      }
-    }
-    it = files_.emplace(key, std::move(f)).first;
-  }
-  problem = it->second.problem;
-  return it->second.json.get();
+  if (cache_.FullPath(name, fullPath)) return true;
+  Error(OutsideAssetsMessage(name));
+  return false;
 }
 
 const Json* Build::ReadCached(const std::string& name) {
   std::string problem;
-  const Json* j = Peek(name, problem);
+  const Json* j = cache_.Peek(name, problem);
   if (!j) Error(problem);
   return j;
 }
@@ -297,30 +195,28 @@ const Json* Build::TemplateJson(const std::string& name) {
 
 std::shared_ptr<const void> Build::LoadAsset(std::type_index type, const std::string& written) {
   const std::string name = Canonical(written);
-  auto key = std::make_pair(type, name);
-  if (loading_.count(key)) {
+  if (cache_.Loading(type, name)) {
     Error("the asset '" + name + "' refers to itself");
     return nullptr;
   }
-  if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+  if (const auto* known = cache_.FindAsset(type, name)) return *known;
   if (!TypeRegistry::HasAssetKind(type)) {
     Error("no asset kind is registered for " + TypeRegistry::NameOf(type));
     return nullptr;
   }
-  loading_.insert(key);
-  Location saved = cur_;
-  GameObject* savedOwner = owner_;
-  cur_ = Location{name, "", {}, WhereFull(saved)};
-  owner_ = nullptr;
-  size_t before = errors.size();
-  std::shared_ptr<const void> a = TypeRegistry::LoadAssetUncached(type, name, *this);
-  if (!a && errors.size() == before) Error("the " + TypeRegistry::NameOf(type) + " asset could not be loaded");
-  cur_ = std::move(saved);
-  owner_ = savedOwner;
+  cache_.BeginAsset(type, name);
+  std::shared_ptr<const void> a;
+  {
+    PlaceScope place(cur_, owner_);
+    cur_ = Location{name, "", {}, WhereFull(place.saved()), 0, ""};
+    owner_ = nullptr;
+    size_t before = errors.size();
+    a = TypeRegistry::LoadAssetUncached(type, name, *this);
+    if (!a && errors.size() == before) Error("the " + TypeRegistry::NameOf(type) + " asset could not be loaded");
+  }
   // The field that asked for it is refused with the asset: a check that finds it unset adds nothing.
   if (!a && !cur_.fields.empty()) faulted_.insert(Where(cur_));
-  loading_.erase(key);
-  assets_[key] = a;
+  cache_.EndAsset(type, name, a);
   return a;
 }
 
@@ -447,8 +343,7 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
   for (const Override& ov : here) {
     auto f = ov.changes->find("fields");
     if (f == ov.changes->end()) continue;
-    std::string savedFile = cur_.file;
-    cur_.file = ov.file;
+    FileScope inFile(cur_, ov.file);
     FieldScope s(*this, "fields");
     if (!f->is_object()) {
       Error("\"fields\" of an override is an object of component type to fields, got " + detail::JsonKind(*f));
@@ -466,7 +361,6 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
         else target->overrides.emplace_back(&values, ov.file);
       }
     }
-    cur_.file = savedFile;
   }
   for (auto& c : comps) {
     FieldScope s(*this, c.info->name);
@@ -480,15 +374,14 @@ void Build::AddComponents(GameObject& go, const Json* list, const std::string& f
         for (auto& [k, v] : c.fields->items()) last[k] = {&v, &c.file};
       for (auto& [values, ovFile] : c.overrides)
         for (auto& [k, v] : values->items()) last[k] = {&v, &ovFile};
-      std::string savedFile = cur_.file;
+      FileScope inFile(cur_, cur_.file);
       for (auto& [name, src] : last) {
-        cur_.file = *src.second;
+        inFile.Switch(*src.second);
         if (*src.second != c.file) overriddenBy_[c.object][name] = *src.second;
         Json one = Json::object();
         one[name] = *src.first;
         LoadFields(*c.info, c.object, one, *this);
       }
-      cur_.file = savedFile;
     }
     loadingObject_ = c.object;
     ScheduleOnLoaded(*c.info, c.object, *this);
@@ -503,7 +396,7 @@ void Build::RecordNames(GameObject& go, const std::string& ownName, const std::v
   std::vector<std::string> chain(instanceStack_.rbegin(), instanceStack_.rend());
   if (chain.empty() || chain.back() != baseFile_) chain.push_back(baseFile_);
   std::string name = ownName;
-  auto& levels = names_[&go];
+  std::vector<std::pair<std::string, std::string>> levels;
   for (const std::string& level : chain) {
     for (const Override& ov : here)
       if (ov.file == level) {
@@ -512,14 +405,7 @@ void Build::RecordNames(GameObject& go, const std::string& ownName, const std::v
       }
     levels.emplace_back(level, name);
   }
-}
-
-const std::string& Build::NameIn(const GameObject& go, const std::string& file) const {
-  auto it = names_.find(&go);
-  if (it != names_.end())
-    for (auto& [level, name] : it->second)
-      if (level == file) return name;
-  return go.name;
+  refs_.KnowAs(go, std::move(levels));
 }
 
 std::string Build::OriginalName(const Json& node) {
@@ -528,7 +414,7 @@ std::string Build::OriginalName(const Json& node) {
   if (auto t = node.find("template"); t != node.end() && t->is_string()) {
     // Mistakes in the template are reported where the instance is built.
     std::string problem;
-    const Json* tj = Peek(t->get<std::string>(), problem);
+    const Json* tj = cache_.Peek(t->get<std::string>(), problem);
     if (tj && IsTemplate(*tj)) return OriginalName((*tj)["object"]);
   }
   return "";
@@ -554,10 +440,8 @@ void Build::BuildChildren(GameObject& go, const Json* list, const std::string& f
     for (size_t i = 0; i < n; ++i)
       if (names[i] == head) hits.push_back(i);
     if (hits.size() > 1) {
-      std::string savedFile = cur_.file;
-      cur_.file = ov.file;
+      FileScope inFile(cur_, ov.file);
       Error("the override path '" + ov.path + "' is ambiguous: two children are named '" + head + "'");
-      cur_.file = savedFile;
       *ov.used = true;
       continue;
     }
@@ -568,8 +452,8 @@ void Build::BuildChildren(GameObject& go, const Json* list, const std::string& f
 
 GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::string& file,
                              const std::string& parentPath, const std::vector<Override>& ovs, size_t index) {
-  Location saved = cur_;
-  GameObject* savedOwner = owner_;
+  PlaceScope place(cur_, owner_);
+  const Location& saved = place.saved();
   std::string written = node.is_object() && node.contains("name") && node["name"].is_string()
                             ? node["name"].get<std::string>()
                             : "#" + std::to_string(index);
@@ -597,10 +481,9 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
     }
     const std::string ownName = name;
     for (const Override& ov : here) {
-      cur_.file = ov.file;
+      FileScope inFile(cur_, ov.file);
       CheckName(*ov.changes, name);
     }
-    cur_.file = file;
     go = scene_->CreateGameObject(name, parent);
     if (name != ownName) RecordNames(*go, ownName, here);
     std::string path = parentPath + "/" + name;
@@ -610,15 +493,12 @@ GameObject* Build::BuildNode(const Json& node, Transform* parent, const std::str
     owner_ = go;
     ApplyHeader(*go, node);
     for (const Override& ov : here) {
-      cur_.file = ov.file;
+      FileScope inFile(cur_, ov.file);
       ApplyHeader(*go, *ov.changes);
     }
-    cur_.file = file;
     AddComponents(*go, node.contains("components") ? &node["components"] : nullptr, file, here);
     BuildChildren(*go, node.contains("children") ? &node["children"] : nullptr, file, path, ovs);
   }
-  cur_ = std::move(saved);
-  owner_ = savedOwner;
   return go;
 }
 
@@ -700,120 +580,32 @@ GameObject* Build::StoredTemplate(const std::string& written, std::string& why) 
     if (!it->second) why = "the template '" + file + "' could not be built";
     return it->second;
   }
-  if (!templateRoot_) {
-    templateRoot_ = scene_->CreateGameObject(kTemplateRootName);
-    templateRoot_->SetActive(false);
-  }
-  Location saved = cur_;
-  GameObject* savedOwner = owner_;
-  cur_ = Location{file, "", {}, WhereFull(saved)};
+  GameObject& templateRoot = refs_.TemplateRoot();
   size_t before = errors.size();
-  const Json* tj = TemplateJson(file);
   GameObject* root = nullptr;
-  if (tj) {
-    std::string savedBase = std::exchange(baseFile_, file);
-    instanceStack_.push_back(file);
-    root = BuildNode((*tj)["object"], &templateRoot_->transform(), file, std::string("/") + kTemplateRootName, {}, 0);
-    instanceStack_.pop_back();
-    baseFile_ = savedBase;
+  {
+    PlaceScope place(cur_, owner_);
+    cur_ = Location{file, "", {}, WhereFull(place.saved()), 0, ""};
+    if (const Json* tj = TemplateJson(file)) {
+      std::string savedBase = std::exchange(baseFile_, file);
+      instanceStack_.push_back(file);
+      root = BuildNode((*tj)["object"], &templateRoot.transform(), file, std::string("/") + kTemplateRootName, {}, 0);
+      instanceStack_.pop_back();
+      baseFile_ = savedBase;
+    }
   }
-  cur_ = std::move(saved);
-  owner_ = savedOwner;
   templates_[file] = root;
   if (!root) why = errors.size() > before ? "the template '" + file + "' could not be built" : "no such template";
   return root;
 }
 
-GameObject* Build::Child(GameObject* parent, const std::string& name, const std::string& file, std::string& why) {
-  bool fromRoots = parent == nullptr;
-  GameObject* found = nullptr;
-  int count = 0;
-  auto consider = [&](GameObject* g) {
-    if (g != templateRoot_ && NameIn(*g, file) == name) {
-      found = g;
-      ++count;
-    }
-  };
-  if (fromRoots)
-    for (GameObject* r : scene_->roots()) consider(r);
-  else
-    for (Transform* c : parent->transform().children()) consider(&c->gameObject());
-  std::string where = fromRoots ? "the scene" : PathOf(*parent);
-  if (count == 0) {
-    std::vector<std::string> names;
-    auto collect = [&](GameObject* g) {
-      if (g != templateRoot_) names.push_back(NameIn(*g, file));
-    };
-    if (fromRoots)
-      for (GameObject* r : scene_->roots()) collect(r);
-    else
-      for (Transform* c : parent->transform().children()) collect(&c->gameObject());
-    const std::string near = NearestName(name, names);
-    why = where + " has no " + (fromRoots ? "root object" : "child") + " named '" + name + "'" +
-          (near.empty() ? "" : "; did you mean '" + near + "'?");
-  }
-  else if (count > 1) why = where + " has " + std::to_string(count) + " " + (fromRoots ? "root objects" : "children") +
-                            " named '" + name + "', so the path is ambiguous";
-  return count == 1 ? found : nullptr;
-}
-
-GameObject* Build::Resolve(const std::string& path, GameObject* owner, const std::string& file, std::string& why) {
-  if (EndsWith(path, ".json")) return StoredTemplate(path, why);
-  // at == nullptr stands for the scene level, above the root objects.
-  GameObject* at = owner;
-  if (path[0] == '/') {
-    at = nullptr;
-  } else if (!owner) {
-    why = "a relative path needs an object to start from; outside objects use \"/Root/...\"";
-    return nullptr;
-  }
-  size_t pos = path[0] == '/' ? 1 : 0;
-  while (pos <= path.size()) {
-    size_t end = path.find('/', pos);
-    if (end == std::string::npos) end = path.size();
-    std::string seg = path.substr(pos, end - pos);
-    pos = end + 1;
-    if (seg.empty()) {
-      why = "the path has an empty name";
-      return nullptr;
-    }
-    if (seg == ".") continue;
-    if (seg == "..") {
-      if (!at) {
-        why = "'..' goes above the scene";
-        return nullptr;
-      }
-      Transform* p = at->transform().parent();
-      at = p ? &p->gameObject() : nullptr;
-      // Stored templates are a world of their own: their root is their top.
-      if (at == templateRoot_ && templateRoot_) {
-        why = "'..' goes above the template's root";
-        return nullptr;
-      }
-      continue;
-    }
-    at = Child(at, seg, file, why);
-    if (!at) return nullptr;
-  }
-  if (!at) why = "the path names the scene itself, not an object";
-  return at;
-}
-
 void Build::Finish() {
-  // Resolving a template reference builds the template, which may defer more.
-  for (size_t i = 0; i < deferred_.size(); ++i) {
-    Deferred d = std::move(deferred_[i]);
-    cur_ = d.loc;
-    owner_ = d.owner;
-    std::string why;
-    GameObject* target = Resolve(d.path, d.owner, d.loc.file, why);
-    if (!target) {
-      Error("the reference '" + d.path + "' resolves to nothing: " + why);
-      continue;
-    }
-    if (!d.assign(*target, why)) Error("the reference '" + d.path + "' names " + PathOf(*target) + ", which " + why);
-  }
-  deferred_.clear();
+  refs_.ResolveAll(
+      [this](const DeferredReference& d) {
+        cur_ = d.loc;
+        owner_ = d.owner;
+      },
+      [this](const std::string& message) { Error(message); });
   inAfter_ = true;
   for (size_t i = 0; i < after_.size(); ++i) {
     After a = std::move(after_[i]);
@@ -828,7 +620,7 @@ void Build::Finish() {
 
 std::unique_ptr<Scene> Build::BuildScene(const std::string& written, int buildIndex) {
   const std::string file = Canonical(written);
-  cur_ = Location{file, "", {}, ""};
+  cur_ = Location{file, "", {}, "", 0, ""};
   baseFile_ = file;
   const Json* j = ReadCached(file);
   if (!j) return nullptr;
@@ -859,7 +651,7 @@ std::unique_ptr<Scene> Build::BuildScene(const std::string& written, int buildIn
 
 std::unique_ptr<Scene> Build::BuildTemplateAlone(const std::string& written) {
   const std::string file = Canonical(written);
-  cur_ = Location{file, "", {}, ""};
+  cur_ = Location{file, "", {}, "", 0, ""};
   baseFile_ = file;
   auto scene = std::make_unique<Scene>(fs::path(file).stem().string());
   scene_ = scene.get();
