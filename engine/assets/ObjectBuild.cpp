@@ -376,11 +376,10 @@ GameObject* SceneBuild::BuildInstance(const Json& node, Transform* parent, const
   for (auto& [p, used] : mine)
     if (!*used) Error("the override '" + p + "' matches no object of the template '" + tfile + "'");
   // Extra components and children added by the instance.
-  GameObject* savedOwner = owner_;
+  PlaceScope place(cur_, owner_);
   owner_ = go;
   AddComponents(*go, node.contains("components") ? &node["components"] : nullptr, file, {});
   BuildChildren(*go, node.contains("children") ? &node["children"] : nullptr, file, path, {});
-  owner_ = savedOwner;
   return go;
 }
 
