@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <set>
+#include <string>
+
+#include "engine/core/Diagnostics.h"
 
 namespace engine {
 
@@ -14,8 +16,8 @@ namespace {
 // repeats every frame does not flood the log.
 void Warn(const GameObject& go, const std::string& message) {
   static std::set<std::string> said;
-  std::string line = "animator on '" + go.name + "': " + message;
-  if (said.insert(line).second) std::fprintf(stderr, "warning: %s\n", line.c_str());
+  const std::string path = ObjectPath(go);
+  if (said.insert(path + ": " + message).second) Diagnose(DiagLevel::Warning, path, "animator: " + message);
 }
 
 // A step may cross many passes of a very short loop; beyond this many the extra

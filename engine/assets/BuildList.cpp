@@ -1,7 +1,7 @@
 #include "engine/assets/BuildList.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -11,6 +11,7 @@
 
 #include "engine/assets/JsonFile.h"
 #include "engine/assets/SceneLoader.h"
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 
@@ -152,10 +153,11 @@ bool InstallBuildList(const std::string& path, std::string* error) {
   SceneManager::SetLoader(
       [loader, scenes = list.scenes](int buildIndex) -> std::unique_ptr<Scene> {
         SceneLoadResult r = loader.Load(scenes[static_cast<size_t>(buildIndex)], buildIndex);
-        for (const std::string& e : r.errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+        for (const std::string& e : r.errors) Diagnose(DiagLevel::Error, "", e);
         if (!r.scene)
-          std::fprintf(stderr, "error: scene %d (%s) was not loaded: %zu mistake(s)\n", buildIndex,
-                       scenes[static_cast<size_t>(buildIndex)].c_str(), r.errors.size());
+          Diagnose(DiagLevel::Error, "",
+                   "scene " + std::to_string(buildIndex) + " (" + scenes[static_cast<size_t>(buildIndex)] +
+                       ") was not loaded: " + std::to_string(r.errors.size()) + " mistake(s)");
         return std::move(r.scene);
       },
       count);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -226,7 +227,7 @@ bool TypeRegistry::HasOperation(const Component& target, const std::string& op, 
 bool TypeRegistry::Invoke(Component& target, const std::string& op, const Argument& arg, std::string* error) {
   auto fail = [&](const std::string& msg) {
     if (error) *error = msg;
-    else std::fprintf(stderr, "error: %s\n", msg.c_str());
+    else Diagnose(DiagLevel::Error, ObjectPath(target.gameObject()), msg);
     return false;
   };
   const TypeInfo* t = FindFor(target);

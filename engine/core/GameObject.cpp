@@ -1,7 +1,8 @@
 #include "engine/core/GameObject.h"
 
-#include <cstdio>
+#include <string>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -19,7 +20,8 @@ GameObject::~GameObject() {
 
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) {
-    std::fprintf(stderr, "warning: layer %d of object '%s' is outside 0..31; kept %d\n", layer, name.c_str(), layer_);
+    Diagnose(DiagLevel::Warning, ObjectPath(*this),
+             "layer " + std::to_string(layer) + " is outside 0..31; kept " + std::to_string(layer_));
     return;
   }
   layer_ = layer;

@@ -1,8 +1,9 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -180,7 +181,7 @@ void Scene::Destroy(Object* obj, float delay) {
     DestroyTree(*go);
   } else if (auto* c = dynamic_cast<Component*>(obj)) {
     if (dynamic_cast<Transform*>(c)) {
-      std::fprintf(stderr, "warning: a transform cannot be destroyed on its own ('%s')\n", c->gameObject().name.c_str());
+      Diagnose(DiagLevel::Warning, ObjectPath(c->gameObject()), "a transform cannot be destroyed on its own");
       return;
     }
     DestroyComponentNow(*c);

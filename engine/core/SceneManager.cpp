@@ -1,7 +1,8 @@
 #include "engine/core/SceneManager.h"
 
-#include <cstdio>
+#include <string>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -23,7 +24,9 @@ void SceneManager::LoadScene(int buildIndex) { pending_ = buildIndex; }
 
 bool SceneManager::LoadSceneNow(int buildIndex) {
   if (!loader_ || buildIndex < 0 || buildIndex >= sceneCount_) {
-    std::fprintf(stderr, "error: there is no scene %d in the build (%d scenes)\n", buildIndex, sceneCount_);
+    Diagnose(DiagLevel::Error, "",
+             "there is no scene " + std::to_string(buildIndex) + " in the build (" + std::to_string(sceneCount_) +
+                 " scenes)");
     return false;
   }
   // Destroying the scene whose steps are on the stack would pull it out from under them.

@@ -1,8 +1,9 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
@@ -59,8 +60,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent && parent->IsChildOf(*this)) return;
   // A destroyed parent's memory goes at the end of the frame, and a live child would go on pointing at it.
   if (parent && parent->gameObject().IsDestroyed()) {
-    std::fprintf(stderr, "warning: '%s' cannot move under the destroyed object '%s'\n", gameObject().name.c_str(),
-                 parent->gameObject().name.c_str());
+    Diagnose(DiagLevel::Warning, ObjectPath(gameObject()),
+             "cannot move under the destroyed object " + ObjectPath(parent->gameObject()));
     return;
   }
   Vec3 wp = position();

@@ -1,8 +1,9 @@
 // Bullet shapes from collider fields and the object's scale.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/physics/PhysicsInternal.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ float Comp(Vec3 v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 float Positive(float v) { return v > kMinExtent ? v : kMinExtent; }  // also NaN to the minimum
 
 void Warn(const Collider& c, const char* what) {
-  std::fprintf(stderr, "warning: mesh collider on '%s': %s\n", c.gameObject().name.c_str(), what);
+  Diagnose(DiagLevel::Warning, ObjectPath(c.gameObject()), std::string("mesh collider: ") + what);
 }
 
 }  // namespace

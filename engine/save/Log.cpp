@@ -1,10 +1,20 @@
 #include "engine/save/Log.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "engine/core/Diagnostics.h"
 
 namespace engine {
 namespace {
+DiagLevel ToDiagLevel(Log::Level level) {
+  switch (level) {
+    case Log::Level::Info: return DiagLevel::Info;
+    case Log::Level::Warning: return DiagLevel::Warning;
+    case Log::Level::Error: return DiagLevel::Error;
+  }
+  return DiagLevel::Error;
+}
+
 Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
@@ -15,21 +25,11 @@ void Write(Log::Level level, std::string_view message) {
     sink(level, message);
     return;
   }
-  std::string_view prefix = Log::Prefix(level);
-  // One fprintf per line so that lines from several sources do not interleave mid-line.
-  std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(message.size()),
-               message.data());
+  Diagnose(ToDiagLevel(level), "", message);
 }
 }  // namespace
 
-std::string_view Log::Prefix(Level level) {
-  switch (level) {
-    case Level::Info: return "info: ";
-    case Level::Warning: return "warning: ";
-    case Level::Error: return "error: ";
-  }
-  return "";
-}
+std::string_view Log::Prefix(Level level) { return DiagnosticPrefix(ToDiagLevel(level)); }
 
 void Log::Info(std::string_view message) { Write(Level::Info, message); }
 void Log::Warning(std::string_view message) { Write(Level::Warning, message); }

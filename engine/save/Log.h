@@ -1,6 +1,8 @@
 #pragma once
-// The debug log: short lines for developers, on stderr by default. Tests and
-// tools install a sink to capture the lines instead.
+// The debug log: short lines for developers ("Level 3 Start", a broken save
+// file). Tests and tools install a sink to capture the lines instead; without
+// one a line goes to the engine's diagnostics (engine/core/Diagnostics.h),
+// which write it to stderr unless their own sink is installed.
 #include <functional>
 #include <string_view>
 
@@ -18,7 +20,7 @@ class Log {
   static void Warning(std::string_view message);
   // Something failed that the caller reports as a failure.
   static void Error(std::string_view message);
-  // Sends lines to sink instead of stderr; an empty sink restores stderr.
+  // Sends lines to sink instead of the diagnostics; an empty sink restores them.
   // Returns the sink that was installed before, so a test can put it back.
   static Sink SetSink(Sink sink);
   // The text a line has on stderr, with its level as prefix ("warning: ...").

@@ -1,8 +1,9 @@
 #include "engine/ui/CanvasModule.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -56,8 +57,7 @@ void Button::Click() {
     std::string why;
     if (!invokeHook) why = "no operation registry is installed";
     else if (invokeHook(call, &why)) continue;
-    std::fprintf(stderr, "button %s: call %s skipped: %s\n", gameObject().name.c_str(), call.operation.c_str(),
-                 why.c_str());
+    Diagnose(DiagLevel::Warning, ObjectPath(gameObject()), "button call " + call.operation + " skipped: " + why);
   }
   // A copy: a listener may add or remove listeners.
   auto listeners = listeners_;
@@ -230,7 +230,7 @@ void CanvasModule::BuildOverlay(Scene&, int width, int height, Overlay& out) {
     if (!txt || !txt->enabled() || txt->text.empty() || txt->color.a <= 0) continue;
     if (!font) font = Font::Default(&err);
     if (!font) {
-      if (!loggedFontError_) std::fprintf(stderr, "text cannot be drawn: %s\n", err.c_str());
+      if (!loggedFontError_) Diagnose(DiagLevel::Error, "", "text cannot be drawn: " + err);
       loggedFontError_ = true;
       continue;
     }

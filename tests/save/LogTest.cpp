@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/save/Log.h"
 
 namespace engine {
@@ -31,6 +32,19 @@ TEST(Log, WithoutASinkLinesGoToStderrWithTheirLevel) {
   std::string err = testing::internal::GetCapturedStderr();
   Log::SetSink(before);
   EXPECT_EQ(err, "info: Level 1 Win\nwarning: disk full\n");
+}
+
+TEST(Log, WithoutASinkLinesGoThroughTheEngineDiagnostics) {
+  Log::Sink before = Log::SetSink(nullptr);
+  std::vector<std::pair<DiagLevel, std::string>> seen;
+  DiagnosticSink engineBefore =
+      SetDiagnosticSink([&](const Diagnostic& d) { seen.emplace_back(d.level, std::string(d.message)); });
+  Log::Warning("preferences not saved: disk full");
+  Log::Info("Level 2 Start");
+  SetDiagnosticSink(engineBefore);
+  Log::SetSink(before);
+  EXPECT_EQ(seen, (std::vector<std::pair<DiagLevel, std::string>>{
+                      {DiagLevel::Warning, "preferences not saved: disk full"}, {DiagLevel::Info, "Level 2 Start"}}));
 }
 
 }  // namespace
