@@ -53,3 +53,5 @@ file(WRITE ${deflect_pc}/glesv2.pc "Name: glesv2\nDescription: WebGL2 through em
 set(ENV{PKG_CONFIG_LIBDIR} ${deflect_pc})
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+# pkg-config's answers are cached; a Bullet tree fetched anew elsewhere must be seen.
+unset(__pkg_config_checked_BULLET CACHE)

@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,8 +19,10 @@
 #include "engine/platform/web/BrowserStore.h"
 #include "engine/platform/web/Canvas.h"
 #include "engine/render/gles3/Gles3Backend.h"
+#include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
 #include "game/frame/RunStats.h"
+#include "game/player/PlayerShields.h"
 
 namespace {
 
@@ -44,12 +47,17 @@ struct Game {
   int width = 1, height = 1;
   double lastNow = 0, lastDt = 1.0 / 60.0;
   int hitsSeen = 0;
+  long pointerEvents = 0;  // from the page, so a test can see its touches arrive
   // Figures for the page: when the first frame was done (ms since the page began loading), and
   // the time the game's own work took per frame (update and GL calls, without waiting for vsync).
   double firstFrameMs = -1;
   double workMsSum = 0, workMsMax = 0;
   long workFrames = 0;
   std::string line;  // the text behind the last pointer handed to the page
+  // The summary at the frame where the last level's end screen showed, as a headless run prints it.
+  std::string levelEnd;
+  bool levelEnded = false;
+  const char* screen = "none";  // what the last frame showed, as the bot sees it
 };
 
 Game* game = nullptr;
@@ -74,9 +82,20 @@ void Frame() {
   engine::FrameLoop::Frame(static_cast<float>(g.lastDt));
   if (g.startup.source.failed() && g.frame % 60 == 0)
     std::cerr << "deflect: a scene did not load (its mistakes are above)\n";
-  deflect::ShowBot(g.startup, g.frame);
+  // Drawn before the bot looks, as in a headless run, so that a bot run with a fixed step plays
+  // the same game as the headless one of the same screen size.
   engine::Scene* scene = engine::SceneManager::GetActiveScene();
   g.backend->Render(scene ? *scene : g.empty, g.width, g.height);
+  deflect::ShowBot(g.startup, g.frame);
+  if (scene) {
+    using Screen = Dravent::Sight::Screen;
+    const Screen screen = Dravent::Look(*scene, g.frame, engine::Time::time, g.width, g.height).screen;
+    static constexpr const char* kNames[] = {"none", "start", "running", "bonus", "won", "lost"};
+    g.screen = kNames[static_cast<int>(screen)];
+    const bool ended = screen == Screen::Won || screen == Screen::Lost;
+    if (ended && !g.levelEnded) g.levelEnd = Dravent::DescribeRun(g.frame + 1);
+    g.levelEnded = ended;
+  }
   // A bullet that reached the runner is felt as well as seen; the count starts again each level.
   const int hits = Dravent::RunStats::Current().bulletsHitRunner;
   if (hits > g.hitsSeen) engine::web::Vibrate(kHitVibrationMs);
@@ -99,6 +118,15 @@ void Frame() {
 
 }  // namespace
 
+// Where the ring of shields faces, in degrees about the vertical; 0 when there is no ring.
+double RingDegrees() {
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  Dravent::PlayerShields* ring = scene ? scene->FindObjectOfType<Dravent::PlayerShields>() : nullptr;
+  if (!ring) return 0.0;
+  const engine::Vec3 f = ring->transform().forward();
+  return std::atan2(f.x, f.z) * 180.0 / 3.14159265358979323846;
+}
+
 extern "C" {
 
 // The run as one JSON line, the same as a headless run's summary.
@@ -108,15 +136,21 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_summary() {
   return game->line.c_str();
 }
 
-// Figures of this page's run, as JSON: frames drawn, the first frame's time, the game's work
+// The summary line at the end of the last level played (won or lost), taken at the frame where
+// its end screen showed, as a headless run prints it; empty until a level has ended.
+EMSCRIPTEN_KEEPALIVE const char* deflect_level_end() { return game ? game->levelEnd.c_str() : ""; }
+
+// Figures of this page's run, as JSON: frames drawn, the screen shown (start, running, bonus,
+// won, lost, or none while loading), where the ring of shields faces, the first frame's time, the game's work
 // per frame, the canvas's size and the GL in use.
 EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
   if (!game) return "";
   const double mean = game->workFrames ? game->workMsSum / static_cast<double>(game->workFrames) : 0.0;
-  game->line = "{\"frames\": " + std::to_string(game->frame) + ", \"first_frame_ms\": " +
+  game->line = "{\"frames\": " + std::to_string(game->frame) + ", \"screen\": \"" + game->screen +
+               "\", \"first_frame_ms\": " +
                std::to_string(game->firstFrameMs) + ", \"work_ms_mean\": " + std::to_string(mean) +
-               ", \"work_ms_max\": " + std::to_string(game->workMsMax) + ", \"width\": " + std::to_string(game->width) +
-               ", \"height\": " + std::to_string(game->height) + ", \"render_scale\": " +
+               ", \"work_ms_max\": " + std::to_string(game->workMsMax) + ", \"pointer_events\": " + std::to_string(game->pointerEvents) + ", \"width\": " + std::to_string(game->width) +
+               ", \"height\": " + std::to_string(game->height) + ", \"ring_deg\": " + std::to_string(RingDegrees()) + ", \"render_scale\": " +
                std::to_string(game->backend ? game->backend->renderScale() : 0.0f) + ", \"gl\": \"" +
                (game->canvas ? game->canvas->glDescription() : std::string()) + "\"}";
   return game->line.c_str();
@@ -169,9 +203,13 @@ int main(int argc, char** argv) {
 
   using Type = engine::InputScript::Type;
   engine::web::CanvasCallbacks callbacks;
-  callbacks.onPointerDown = [](float x, float y) { game->pending.push_back({0, Type::Down, x, y}); };
-  callbacks.onPointerMove = [](float x, float y) { game->pending.push_back({0, Type::Move, x, y}); };
-  callbacks.onPointerUp = [](float x, float y) { game->pending.push_back({0, Type::Up, x, y}); };
+  auto queue = [](Type type, float x, float y) {
+    game->pending.push_back({0, type, x, y});
+    ++game->pointerEvents;
+  };
+  callbacks.onPointerDown = [queue](float x, float y) { queue(Type::Down, x, y); };
+  callbacks.onPointerMove = [queue](float x, float y) { queue(Type::Move, x, y); };
+  callbacks.onPointerUp = [queue](float x, float y) { queue(Type::Up, x, y); };
   callbacks.onResize = [](int w, int h) {
     game->width = w;
     game->height = h;
