@@ -9,7 +9,7 @@
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 # Standard headers that emscripten's C++ library lacks, built on what it has.
-include_directories(SYSTEM BEFORE ${CMAKE_CURRENT_LIST_DIR}/compat)
+include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
 
 # The system's own folder cannot be put on em++'s include path (its C library
 # would shadow emscripten's), so each header-only library gets a link of its own

@@ -13,6 +13,7 @@
 
 #include "app/Options.h"
 #include "app/Startup.h"
+#include "engine/audio/SoundId.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -22,6 +23,8 @@
 #include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
 #include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
+#include "game/screens/PauseMenu.h"
 #include "game/player/PlayerShields.h"
 
 namespace {
@@ -43,6 +46,7 @@ struct Game {
   // Browser events arrive between frames; they are fed at the start of the next one, after
   // Input::BeginFrame, as the desktop window's events are.
   std::vector<engine::InputScript::Event> pending;
+  std::vector<std::string> pendingKeys;  // as scripts name them: "escape", "p", "r", "focus-lost"
   long frame = 0;
   int width = 1, height = 1;
   double lastNow = 0, lastDt = 1.0 / 60.0;
@@ -62,6 +66,8 @@ struct Game {
 
 Game* game = nullptr;
 
+std::string Summary(long frames);
+
 void Frame() {
   Game& g = *game;
   const double start = emscripten_get_now();
@@ -71,15 +77,20 @@ void Frame() {
     deflect::Feed(g.startup, e);
   }
   g.pending.clear();
-  if (g.startup.script)
+  for (const auto& k : g.pendingKeys) deflect::PressKey(g.startup, {g.frame, k});
+  g.pendingKeys.clear();
+  if (g.startup.script) {
     for (const auto& e : g.startup.script->events())
       if (e.frame == g.frame) deflect::Feed(g.startup, e);
-  if (g.startup.bot)
+    for (const auto& k : g.startup.script->keys())
+      if (k.frame == g.frame) deflect::PressKey(g.startup, k);
+  }
+  if (g.startup.bot && !Dravent::PauseMenu::IsPaused())
     for (const auto& e : g.startup.bot->Act(g.frame, engine::Time::time, g.lastDt)) deflect::Feed(g.startup, e);
   const double real = g.frame == 0 ? g.options.fixedDt() : (start - g.lastNow) / 1000.0;
   g.lastNow = start;
   g.lastDt = g.options.dt ? g.options.fixedDt() : std::min(real, kLongestFrame);
-  engine::FrameLoop::Frame(static_cast<float>(g.lastDt));
+  deflect::RunFrame(static_cast<float>(g.lastDt));
   if (g.startup.source.failed() && g.frame % 60 == 0)
     std::cerr << "deflect: a scene did not load (its mistakes are above)\n";
   // Drawn before the bot looks, as in a headless run, so that a bot run with a fixed step plays
@@ -93,7 +104,7 @@ void Frame() {
     static constexpr const char* kNames[] = {"none", "start", "running", "bonus", "won", "lost"};
     g.screen = kNames[static_cast<int>(screen)];
     const bool ended = screen == Screen::Won || screen == Screen::Lost;
-    if (ended && !g.levelEnded) g.levelEnd = Dravent::DescribeRun(g.frame + 1);
+    if (ended && !g.levelEnded) g.levelEnd = Summary(g.frame + 1);
     g.levelEnded = ended;
   }
   // A bullet that reached the runner is felt as well as seen; the count starts again each level.
@@ -127,12 +138,27 @@ double RingDegrees() {
   return std::atan2(f.x, f.z) * 180.0 / 3.14159265358979323846;
 }
 
+namespace {
+// The game's line with what the player would have heard, last, as a headless run prints it.
+std::string Summary(long frames) {
+  std::string line = Dravent::DescribeRun(frames);
+  line.pop_back();  // its closing brace
+  line += ", \"sounds\": {";
+  for (std::size_t i = 0; i < engine::kSoundCount; ++i) {
+    const auto id = static_cast<engine::SoundId>(i);
+    line += std::string(i ? ", " : "") + "\"" + engine::SoundName(id) + "\": " +
+            std::to_string(Dravent::Services::sound.count(id));
+  }
+  return line + "}}";
+}
+}  // namespace
+
 extern "C" {
 
 // The run as one JSON line, the same as a headless run's summary.
 EMSCRIPTEN_KEEPALIVE const char* deflect_summary() {
   if (!game) return "";
-  game->line = Dravent::DescribeRun(game->frame);
+  game->line = Summary(game->frame);
   return game->line.c_str();
 }
 
@@ -210,6 +236,14 @@ int main(int argc, char** argv) {
   callbacks.onPointerDown = [queue](float x, float y) { queue(Type::Down, x, y); };
   callbacks.onPointerMove = [queue](float x, float y) { queue(Type::Move, x, y); };
   callbacks.onPointerUp = [queue](float x, float y) { queue(Type::Up, x, y); };
+  // Esc and P pause and resume, R restarts the level, as on the desktop; a page out of sight
+  // pauses, as a window that lost the focus does.
+  callbacks.onKeyDown = [](const std::string& key) {
+    if (key == "Escape") game->pendingKeys.push_back("escape");
+    else if (key == "p" || key == "P") game->pendingKeys.push_back("p");
+    else if (key == "r" || key == "R") game->pendingKeys.push_back("r");
+  };
+  callbacks.onHidden = [] { game->pendingKeys.push_back("focus-lost"); };
   callbacks.onResize = [](int w, int h) {
     game->width = w;
     game->height = h;

@@ -80,7 +80,7 @@ const summary = async () => JSON.parse(await page.evaluate(() => window.deflectS
 const stats = async () => JSON.parse(await page.evaluate(() => window.deflectStats()));
 async function open(query, frames) {
   await page.goto(base + (query || ''));
-  await page.waitForFunction((n) => window.Module && Module.calledRun && JSON.parse(deflectStats()).frames >= n,
+  await page.waitForFunction((n) => window.Module && Module.calledRun && JSON.parse(deflectStats() || '{}').frames >= n,
                              frames, { timeout: 120000 });
 }
 // How much of the screenshot is near each course colour, and how many colours it has at all.
@@ -117,7 +117,7 @@ try {
   // steps 1/60 s a frame, however slowly software WebGL draws, so that the run is not over
   // before the drag.
   await open('?args=--dt%200.016666666666666666', 1);
-  await page.waitForFunction(() => JSON.parse(deflectStats()).screen === 'start', null, { timeout: 120000 });
+  await page.waitForFunction(() => JSON.parse(deflectStats() || '{}').screen === 'start', null, { timeout: 120000 });
   for (let i = 0; i < 24; i++) await frameWait();  // the scene fades in
   const first = await stats();
   let s = await summary();
@@ -130,7 +130,7 @@ try {
 
   // Tap to play, where the game's own bot taps.
   await page.touchscreen.tap(206, Math.round(915 * 1200 / 1920));
-  await page.waitForFunction(() => JSON.parse(deflectSummary()).state === 'running', null, { timeout: 20000 })
+  await page.waitForFunction(() => JSON.parse(deflectSummary() || '{}').state === 'running', null, { timeout: 20000 })
     .catch(() => {});
   s = await summary();
   check(s.state === 'running', 'a tap starts the run', s.state);
@@ -186,7 +186,7 @@ try {
   s = await summary();
   check(s.level === 2 && s.scene === 2, 'a page opened again starts on the stored level', `level ${s.level}, scene ${s.scene}`);
   await page.reload();
-  await page.waitForFunction(() => window.Module && Module.calledRun && JSON.parse(deflectStats()).frames >= 30, null,
+  await page.waitForFunction(() => window.Module && Module.calledRun && JSON.parse(deflectStats() || '{}').frames >= 30, null,
                              { timeout: 120000 });
   s = await summary();
   check(s.level === 2 && s.state === 'start', 'a reload keeps the stored level', `level ${s.level}, ${s.state}`);

@@ -88,6 +88,19 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
   return EM_TRUE;
 }
 
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+  auto& d = *static_cast<Canvas::Impl*>(user);
+  if (e->repeat || !d.callbacks.onKeyDown) return EM_FALSE;
+  d.callbacks.onKeyDown(e->key);
+  return EM_FALSE;  // the browser keeps its own keys (reload, full screen)
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+  auto& d = *static_cast<Canvas::Impl*>(user);
+  if (e->hidden && d.callbacks.onHidden) d.callbacks.onHidden();
+  return EM_FALSE;
+}
+
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
   auto& d = *static_cast<Canvas::Impl*>(user);
   if (d.Fit() && d.callbacks.onResize) d.callbacks.onResize(d.width, d.height);
@@ -127,6 +140,8 @@ std::unique_ptr<Canvas> Canvas::Create(const std::string& selector, std::string*
   emscripten_set_mousemove_callback(s, &d, EM_TRUE, OnMouse);
   emscripten_set_mouseup_callback(s, &d, EM_TRUE, OnMouse);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &d, EM_FALSE, OnResize);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &d, EM_FALSE, OnKey);
+  emscripten_set_visibilitychange_callback(&d, EM_FALSE, OnVisibility);
   return c;
 }
 
@@ -141,6 +156,8 @@ Canvas::~Canvas() {
   emscripten_set_mousemove_callback(s, nullptr, EM_TRUE, nullptr);
   emscripten_set_mouseup_callback(s, nullptr, EM_TRUE, nullptr);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   if (impl_->context > 0) emscripten_webgl_destroy_context(impl_->context);
 }
 

@@ -15,6 +15,8 @@ struct CanvasCallbacks {
   std::function<void(float x, float y)> onPointerMove;
   std::function<void(float x, float y)> onPointerUp;
   std::function<void(int width, int height)> onResize;  // new drawable size
+  std::function<void(const std::string& key)> onKeyDown;  // the key as the browser names it ("Escape", "p")
+  std::function<void()> onHidden;  // the page went out of sight (another app or tab came up)
 };
 
 class Canvas {
