@@ -1,0 +1,40 @@
+#pragma once
+// Keeps chosen files of the data folder in the page's localStorage, so that a
+// reload or a later visit finds them: the browser's file system is memory only.
+// Each file is one localStorage entry, named PREFIX + the file's name and
+// holding the file's bytes as they are (so prefs.json keeps its own format and
+// keys). The files are written as usual by the save layer; this only copies.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine::web {
+
+class BrowserStore {
+ public:
+  BrowserStore(std::filesystem::path folder, std::vector<std::string> names, std::string prefix);
+
+  // Writes each stored file into the folder, before anything reads it. A file
+  // that cannot be written is named in error, and false returned.
+  bool Restore(std::string* error);
+  // Copies each file that changed since the last look into localStorage. Cheap
+  // when nothing changed (a stat a file), so it may run every frame.
+  void Sync();
+  // The localStorage entry name of one file.
+  std::string KeyOf(const std::string& name) const { return prefix_ + name; }
+
+ private:
+  struct Seen {
+    bool present = false;
+    long long inode = 0, size = 0, mtimeNs = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  Seen Look(const std::string& name) const;
+
+  std::filesystem::path folder_;
+  std::vector<std::string> names_;
+  std::string prefix_;
+  std::vector<Seen> seen_;
+};
+
+}  // namespace engine::web

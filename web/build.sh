@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# build.sh DIR: builds the game for the browser into DIR (Bullet's source in
+# DIR/bullet3, emscripten's build in DIR/out); the page to serve is then
+# DIR/out/web (index.html, deflect.js, deflect.wasm, deflect.data).
+# Needs Debian's emscripten and node-acorn (./run setup installs them).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+for tool in emcmake em++ node; do
+  command -v "$tool" >/dev/null || { echo "web build: $tool is not installed (./run setup installs emscripten)" >&2; exit 1; }
+done
+# Debian's emscripten runs its JS tools on the system's node with Debian's own modules
+# (acorn among them), so it builds offline.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+"$root/web/fetch-bullet.sh" "$dir"
+bullet=$(cd "$dir/bullet3" && pwd)
+emcmake cmake -S "$root" -B "$dir/out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEFLECT_BULLET_DIR="$bullet" >/dev/null
+cmake --build "$dir/out" -j"$jobs"

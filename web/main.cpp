@@ -1,0 +1,266 @@
+// deflect in a browser: the desktop program's start (app/Startup.cpp) on the
+// preloaded assets, then one frame of the game on each animation frame of the
+// page, drawn by the same GL backend into the page's canvas. The page reads
+// the run through deflect_summary(), the same line a headless run prints.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Startup.h"
+#include "engine/audio/SoundId.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/platform/web/BrowserStore.h"
+#include "engine/platform/web/Canvas.h"
+#include "engine/render/gles3/Gles3Backend.h"
+#include "game/bot/Sight.h"
+#include "game/frame/GameState.h"
+#include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
+#include "game/screens/PauseMenu.h"
+#include "game/player/PlayerShields.h"
+
+namespace {
+
+// Where the preload puts the assets, and the data folder in the browser's memory file system.
+constexpr const char* kAssetsDir = "/assets";
+constexpr const char* kDataDir = "/data";
+// A hidden tab gets no animation frames; the first one back would otherwise be one huge step.
+constexpr double kLongestFrame = 0.25;
+constexpr int kHitVibrationMs = 60;
+
+struct Game {
+  deflect::AppOptions options;
+  deflect::Startup startup;
+  std::unique_ptr<engine::web::Canvas> canvas;
+  std::unique_ptr<engine::Gles3Backend> backend;
+  std::unique_ptr<engine::web::BrowserStore> store;
+  engine::Scene empty{"Empty"};
+  // Browser events arrive between frames; they are fed at the start of the next one, after
+  // Input::BeginFrame, as the desktop window's events are.
+  std::vector<engine::InputScript::Event> pending;
+  std::vector<std::string> pendingKeys;  // as scripts name them: "escape", "p", "r", "focus-lost"
+  long frame = 0;
+  int width = 1, height = 1;
+  double lastNow = 0, lastDt = 1.0 / 60.0;
+  int hitsSeen = 0;
+  long pointerEvents = 0;  // from the page, so a test can see its touches arrive
+  // Figures for the page: when the first frame was done (ms since the page began loading), and
+  // the time the game's own work took per frame (update and GL calls, without waiting for vsync).
+  double firstFrameMs = -1;
+  double workMsSum = 0, workMsMax = 0;
+  long workFrames = 0;
+  std::string line;  // the text behind the last pointer handed to the page
+  // The summary at the frame where the last level's end screen showed, as a headless run prints it.
+  std::string levelEnd;
+  bool levelEnded = false;
+  const char* screen = "none";  // what the last frame showed, as the bot sees it
+};
+
+Game* game = nullptr;
+
+std::string Summary(long frames);
+
+void Frame() {
+  Game& g = *game;
+  const double start = emscripten_get_now();
+  engine::Input::BeginFrame();
+  for (auto& e : g.pending) {
+    e.frame = g.frame;
+    deflect::Feed(g.startup, e);
+  }
+  g.pending.clear();
+  for (const auto& k : g.pendingKeys) deflect::PressKey(g.startup, {g.frame, k});
+  g.pendingKeys.clear();
+  if (g.startup.script) {
+    for (const auto& e : g.startup.script->events())
+      if (e.frame == g.frame) deflect::Feed(g.startup, e);
+    for (const auto& k : g.startup.script->keys())
+      if (k.frame == g.frame) deflect::PressKey(g.startup, k);
+  }
+  if (g.startup.bot && !Dravent::PauseMenu::IsPaused())
+    for (const auto& e : g.startup.bot->Act(g.frame, engine::Time::time, g.lastDt)) deflect::Feed(g.startup, e);
+  const double real = g.frame == 0 ? g.options.fixedDt() : (start - g.lastNow) / 1000.0;
+  g.lastNow = start;
+  g.lastDt = g.options.dt ? g.options.fixedDt() : std::min(real, kLongestFrame);
+  deflect::RunFrame(static_cast<float>(g.lastDt));
+  if (g.startup.source.failed() && g.frame % 60 == 0)
+    std::cerr << "deflect: a scene did not load (its mistakes are above)\n";
+  // Drawn before the bot looks, as in a headless run, so that a bot run with a fixed step plays
+  // the same game as the headless one of the same screen size.
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  g.backend->Render(scene ? *scene : g.empty, g.width, g.height);
+  deflect::ShowBot(g.startup, g.frame);
+  if (scene) {
+    using Screen = Dravent::Sight::Screen;
+    const Screen screen = Dravent::Look(*scene, g.frame, engine::Time::time, g.width, g.height).screen;
+    static constexpr const char* kNames[] = {"none", "start", "running", "bonus", "won", "lost"};
+    g.screen = kNames[static_cast<int>(screen)];
+    const bool ended = screen == Screen::Won || screen == Screen::Lost;
+    if (ended && !g.levelEnded) g.levelEnd = Summary(g.frame + 1);
+    g.levelEnded = ended;
+  }
+  // A bullet that reached the runner is felt as well as seen; the count starts again each level.
+  const int hits = Dravent::RunStats::Current().bulletsHitRunner;
+  if (hits > g.hitsSeen) engine::web::Vibrate(kHitVibrationMs);
+  g.hitsSeen = hits;
+  g.store->Sync();
+  const double end = emscripten_get_now();
+  if (g.frame > 0) {  // the first frame also loads the scene's meshes onto the GPU
+    g.workMsSum += end - start;
+    g.workMsMax = std::max(g.workMsMax, end - start);
+    ++g.workFrames;
+  }
+  if (g.frame == 0) {
+    g.firstFrameMs = end;
+    EM_ASM({
+      if (Module.onFirstFrame) Module.onFirstFrame();
+    });
+  }
+  ++g.frame;
+}
+
+}  // namespace
+
+// Where the ring of shields faces, in degrees about the vertical; 0 when there is no ring.
+double RingDegrees() {
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  Dravent::PlayerShields* ring = scene ? scene->FindObjectOfType<Dravent::PlayerShields>() : nullptr;
+  if (!ring) return 0.0;
+  const engine::Vec3 f = ring->transform().forward();
+  return std::atan2(f.x, f.z) * 180.0 / 3.14159265358979323846;
+}
+
+namespace {
+// The game's line with what the player would have heard, last, as a headless run prints it.
+std::string Summary(long frames) {
+  std::string line = Dravent::DescribeRun(frames);
+  line.pop_back();  // its closing brace
+  line += ", \"sounds\": {";
+  for (std::size_t i = 0; i < engine::kSoundCount; ++i) {
+    const auto id = static_cast<engine::SoundId>(i);
+    line += std::string(i ? ", " : "") + "\"" + engine::SoundName(id) + "\": " +
+            std::to_string(Dravent::Services::sound.count(id));
+  }
+  return line + "}}";
+}
+}  // namespace
+
+extern "C" {
+
+// The run as one JSON line, the same as a headless run's summary.
+EMSCRIPTEN_KEEPALIVE const char* deflect_summary() {
+  if (!game) return "";
+  game->line = Summary(game->frame);
+  return game->line.c_str();
+}
+
+// The summary line at the end of the last level played (won or lost), taken at the frame where
+// its end screen showed, as a headless run prints it; empty until a level has ended.
+EMSCRIPTEN_KEEPALIVE const char* deflect_level_end() { return game ? game->levelEnd.c_str() : ""; }
+
+// Figures of this page's run, as JSON: frames drawn, the screen shown (start, running, bonus,
+// won, lost, or none while loading), where the ring of shields faces, the first frame's time, the game's work
+// per frame, the canvas's size and the GL in use.
+EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
+  if (!game) return "";
+  const double mean = game->workFrames ? game->workMsSum / static_cast<double>(game->workFrames) : 0.0;
+  game->line = "{\"frames\": " + std::to_string(game->frame) + ", \"screen\": \"" + game->screen +
+               "\", \"first_frame_ms\": " +
+               std::to_string(game->firstFrameMs) + ", \"work_ms_mean\": " + std::to_string(mean) +
+               ", \"work_ms_max\": " + std::to_string(game->workMsMax) + ", \"pointer_events\": " + std::to_string(game->pointerEvents) + ", \"width\": " + std::to_string(game->width) +
+               ", \"height\": " + std::to_string(game->height) + ", \"ring_deg\": " + std::to_string(RingDegrees()) + ", \"render_scale\": " +
+               std::to_string(game->backend ? game->backend->renderScale() : 0.0f) + ", \"gl\": \"" +
+               (game->canvas ? game->canvas->glDescription() : std::string()) + "\"}";
+  return game->line.c_str();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  deflect::ParseResult parsed = deflect::ParseOptions(argc, argv);
+  if (parsed.exitCode) {
+    (*parsed.exitCode == deflect::kExitOk ? std::cout : std::cerr) << parsed.message << "\n";
+    return *parsed.exitCode;
+  }
+  if (parsed.options.headless || parsed.options.checkScenes || parsed.options.watch ||
+      !parsed.options.screenshot.empty() || !parsed.options.record.empty()) {
+    std::cerr << "deflect: in a browser the game plays in the page; --headless, --check-scenes, --watch, "
+                 "--screenshot and --record belong to the desktop program\n";
+    return deflect::kExitUsage;
+  }
+  // Held for the life of the page: the frame loop runs after main has returned.
+  game = new Game();
+  Game& g = *game;
+  g.options = parsed.options;
+  g.options.assetsDir = kAssetsDir;
+  if (g.options.dataDir.empty()) g.options.dataDir = kDataDir;
+  g.store = std::make_unique<engine::web::BrowserStore>(g.options.dataDir, std::vector<std::string>{"prefs.json"},
+                                                        "deflect/");
+  std::string error;
+  if (!g.store->Restore(&error)) std::cerr << "deflect: the stored progress could not be restored: " << error << "\n";
+
+  g.canvas = engine::web::Canvas::Create("#canvas", &error);
+  if (!g.canvas) {
+    std::cerr << "deflect: cannot draw in this page: " << error << "\n";
+    return deflect::kExitFailure;
+  }
+  g.backend = engine::Gles3Backend::Create(&error);
+  if (!g.backend) {
+    std::cerr << "deflect: cannot start drawing: " << error << "\n";
+    return deflect::kExitFailure;
+  }
+  if (auto stop = deflect::Start(g.options, g.startup, std::cout, std::cerr)) return *stop;
+  std::cout << "deflect: " << g.canvas->glDescription() << "\n";
+  // A phone's GPU and a software WebGL alike trade 3D resolution for frame rate, as a desktop
+  // window does; the screens stay sharp.
+  if (g.options.renderScale) g.backend->SetRenderScale(static_cast<float>(*g.options.renderScale));
+  else g.backend->SetAutoRenderScale(true, 60);
+  g.canvas->drawableSize(g.width, g.height);
+  engine::Input::SetScreenSize(g.width, g.height);
+  if (g.startup.bot) g.startup.bot = std::make_unique<Dravent::Autoplay>(g.width, g.height);
+
+  using Type = engine::InputScript::Type;
+  engine::web::CanvasCallbacks callbacks;
+  auto queue = [](Type type, float x, float y) {
+    game->pending.push_back({0, type, x, y});
+    ++game->pointerEvents;
+  };
+  callbacks.onPointerDown = [queue](float x, float y) { queue(Type::Down, x, y); };
+  callbacks.onPointerMove = [queue](float x, float y) { queue(Type::Move, x, y); };
+  callbacks.onPointerUp = [queue](float x, float y) { queue(Type::Up, x, y); };
+  // Esc and P pause and resume, R restarts the level, as on the desktop; a page out of sight
+  // pauses, as a window that lost the focus does.
+  callbacks.onKeyDown = [](const std::string& key) {
+    if (key == "Escape") game->pendingKeys.push_back("escape");
+    else if (key == "p" || key == "P") game->pendingKeys.push_back("p");
+    else if (key == "r" || key == "R") game->pendingKeys.push_back("r");
+  };
+  callbacks.onHidden = [] { game->pendingKeys.push_back("focus-lost"); };
+  callbacks.onResize = [](int w, int h) {
+    game->width = w;
+    game->height = h;
+    engine::Input::SetScreenSize(w, h);
+  };
+  g.canvas->SetCallbacks(std::move(callbacks));
+  engine::FrameLoop::Reset();
+  // 0 frames a second: the browser's animation frame paces the loop; main returns at once.
+  emscripten_set_main_loop(Frame, 0, 0);
+  return deflect::kExitOk;
+}
+
+namespace deflect {
+// Run() in Startup.cpp picks this for a windowed run. In a browser the page's frame loop is that
+// run, and main starts it itself, since it must outlive main; nothing calls Run() here.
+int RunWindowed(const AppOptions&, Startup&, std::ostream&, std::ostream& err) {
+  err << "deflect: in a browser the game runs on the page's frame loop, started by main\n";
+  return kExitFailure;
+}
+}  // namespace deflect
