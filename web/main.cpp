@@ -19,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/web/BrowserStore.h"
 #include "engine/platform/web/Canvas.h"
+#include "engine/platform/web/WebAudio.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "game/bot/Sight.h"
 #include "game/frame/GameState.h"
@@ -42,6 +43,7 @@ struct Game {
   std::unique_ptr<engine::web::Canvas> canvas;
   std::unique_ptr<engine::Gles3Backend> backend;
   std::unique_ptr<engine::web::BrowserStore> store;
+  std::shared_ptr<engine::web::WebAudioOutput> audio;  // null where the browser has no Web Audio
   engine::Scene empty{"Empty"};
   // Browser events arrive between frames; they are fed at the start of the next one, after
   // Input::BeginFrame, as the desktop window's events are.
@@ -168,7 +170,8 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_level_end() { return game ? game->level
 
 // Figures of this page's run, as JSON: frames drawn, the screen shown (start, running, bonus,
 // won, lost, or none while loading), where the ring of shields faces, the first frame's time, the game's work
-// per frame, the canvas's size and the GL in use.
+// per frame, the canvas's size, the GL in use, and the effects handed to the page's audio and the
+// blocks it pulled (-1 without Web Audio).
 EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
   if (!game) return "";
   const double mean = game->workFrames ? game->workMsSum / static_cast<double>(game->workFrames) : 0.0;
@@ -178,7 +181,9 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
                ", \"work_ms_max\": " + std::to_string(game->workMsMax) + ", \"pointer_events\": " + std::to_string(game->pointerEvents) + ", \"width\": " + std::to_string(game->width) +
                ", \"height\": " + std::to_string(game->height) + ", \"ring_deg\": " + std::to_string(RingDegrees()) + ", \"render_scale\": " +
                std::to_string(game->backend ? game->backend->renderScale() : 0.0f) + ", \"gl\": \"" +
-               (game->canvas ? game->canvas->glDescription() : std::string()) + "\"}";
+               (game->canvas ? game->canvas->glDescription() : std::string()) + "\", \"audio_plays\": " +
+               std::to_string(game->audio ? game->audio->plays() : -1) + ", \"audio_blocks\": " +
+               std::to_string(game->audio ? game->audio->blocks() : -1) + "}";
   return game->line.c_str();
 }
 
@@ -218,6 +223,10 @@ int main(int argc, char** argv) {
     return deflect::kExitFailure;
   }
   if (auto stop = deflect::Start(g.options, g.startup, std::cout, std::cerr)) return *stop;
+  // The game's sounds go on from its counter to the page's audio, as a desktop window's go to SDL's.
+  g.audio = engine::web::WebAudioOutput::Open();
+  if (g.audio) Dravent::Services::sound.SetOutput(g.audio);
+  else std::cerr << "deflect: warning: playing without sound: this browser has no Web Audio\n";
   std::cout << "deflect: " << g.canvas->glDescription() << "\n";
   // A phone's GPU and a software WebGL alike trade 3D resolution for frame rate, as a desktop
   // window does; the screens stay sharp.

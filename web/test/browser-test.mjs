@@ -155,6 +155,13 @@ try {
   check(turned > 20, 'the drag turned the ring', `${ringBefore.toFixed(0)}° before, ${after.ring_deg.toFixed(0)}° after`);
   const played = await stats();
   console.log(`figures: first frame at ${first.first_frame_ms.toFixed(0)} ms after navigation; ${played.gl}`);
+  // Every sound the run counted went on to the page's audio, which the tap let start.
+  const heard = await page.evaluate(() => ({ s: JSON.parse(deflectSummary()), t: JSON.parse(deflectStats()),
+                                             state: Module.deflectAudioContext ? Module.deflectAudioContext.state : 'none' }));
+  const counted = Object.values(heard.s.sounds || {}).reduce((a, b) => a + b, 0);
+  check(heard.t.audio_plays >= 0 && heard.t.audio_plays === counted && counted > 0,
+        'the run\'s sounds go to the page\'s Web Audio', `${heard.t.audio_plays} handed on, ${counted} counted`);
+  console.log(`figures: Web Audio context ${heard.state}, ${heard.t.audio_blocks} blocks pulled`);
 
   // The bot plays level 1 through with a fixed step, on a small page so that software WebGL
   // keeps up; winning stores level 2, which a page opened afresh, then reloaded, finds.

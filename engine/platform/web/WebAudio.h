@@ -1,0 +1,42 @@
+#pragma once
+// Sound in a browser: the game's own mixer played through Web Audio. The page's audio context
+// pulls blocks from the mixer on the page's one thread, so no lock is needed; browsers start a
+// context only after the player's first touch, click or key, so until then nothing is heard.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/Mixer.h"
+
+namespace engine::web {
+
+class WebAudioOutput : public SoundService {
+ public:
+  // Synthesises the bank at the page's audio rate and asks the page for an audio context.
+  static std::shared_ptr<WebAudioOutput> Open();
+  ~WebAudioOutput() override;
+  WebAudioOutput(const WebAudioOutput&) = delete;
+  WebAudioOutput& operator=(const WebAudioOutput&) = delete;
+
+  void Play(SoundId id) override;
+  void SetEffectsEnabled(bool on) override;
+  void SetMusicEnabled(bool on) override;
+
+  // Fills and returns `frames` samples for the page's audio callback.
+  const float* Fill(int frames);
+
+  // Effects handed to the mixer, and blocks the page pulled (figures for the page's stats).
+  std::int64_t plays() const { return plays_; }
+  std::int64_t blocks() const { return blocks_; }
+
+ private:
+  WebAudioOutput() = default;
+
+  std::unique_ptr<SoundBank> bank_;
+  std::unique_ptr<Mixer> mixer_;
+  std::vector<float> buffer_;
+  std::int64_t plays_ = 0;
+  std::int64_t blocks_ = 0;
+};
+
+}  // namespace engine::web
