@@ -70,9 +70,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       ->type_name("S");
   app.add_option("--assets", o.assetsDir, "Folder holding build.json (default: found next to the program)")->type_name("DIR");
   auto* check = app.add_option("--check-scenes", "Check every scene and template file of a folder, or every scene "
-                                                 "of a build file (default: the assets folder) and exit: 0 when "
-                                                 "all load, 1 otherwise");
-  check->expected(0, 1)->type_name("[DIR|BUILD.json]");
+                                                 "of a build file, or one scene file (default: the assets folder) "
+                                                 "and exit: 0 when all load, 1 otherwise");
+  check->expected(0, 1)->type_name("[DIR|BUILD.json|SCENE.json]");
   // Level-author tools.
   std::string scene;
   app.add_option("--scene", scene,

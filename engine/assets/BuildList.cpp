@@ -164,6 +164,25 @@ bool InstallBuildList(const std::string& path, std::string* error) {
   return true;
 }
 
+namespace {
+// Names in scenes are relative to the assets folder: the nearest folder up the
+// tree from dir with a build file, else dir itself.
+fs::path AssetsRootOf(const fs::path& dir, const std::function<void(const std::string&)>& report) {
+  for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+    std::error_code buildEc;
+    const fs::file_status build = fs::symlink_status(p / "build.json", buildEc);
+    if (build.type() != fs::file_type::not_found && build.type() != fs::file_type::none) {
+      // The game reads this file first; a folder or a fifo in its place would stop it.
+      if (!fs::is_regular_file(p / "build.json", buildEc))
+        report((p / "build.json").string() + ": is not a regular file, so the game cannot read its build list");
+      return p;
+    }
+    if (p == p.parent_path()) break;
+  }
+  return dir;
+}
+}  // namespace
+
 int CheckScenes(const std::string& target, std::ostream& out) {
   size_t mistakes = 0;
   auto report = [&](const std::string& e) {
@@ -182,34 +201,36 @@ int CheckScenes(const std::string& target, std::ostream& out) {
   }
   std::vector<std::string> scenes, templates;
   std::string assetsDir;
-  if (what.type() != fs::file_type::directory) {
-    // A file is a build file; the reader says what is wrong with a fifo or a device.
+  nlohmann::json single;
+  std::string singleProblem;
+  const bool isScene = what.type() == fs::file_type::regular &&
+                       ReadJsonFile(target, single, singleProblem) == JsonFileStatus::Ok && single.is_object() &&
+                       single.contains("objects");
+  if (isScene) {
+    // One scene file, checked with the assets folder it lies in, as the game would load it.
+    fs::path file = fs::absolute(target, ec);
+    if (ec) file = target;
+    const fs::path root = AssetsRootOf(file.parent_path(), report);
+    std::error_code relEc;
+    const fs::path rel = fs::relative(file, root, relEc);
+    assetsDir = root.string();
+    scenes.push_back(relEc ? file.generic_string() : rel.generic_string());
+  } else if (what.type() != fs::file_type::directory) {
+    // Any other file is a build file; the reader says what is wrong with a fifo or a device.
     BuildList list;
     std::string err;
     if (!ReadBuildList(target, list, &err)) {
+      if (single.is_object() && single.size() == 1 && single.contains("object"))
+        err = target + ": is a template, which is checked inside the scenes that use it: check its folder instead";
       report(err);
       return 1;
     }
     assetsDir = list.assetsDir;
     scenes = list.scenes;
   } else {
-    // Names in scenes are relative to the assets folder: the nearest folder up
-    // the tree with a build file, else the folder given.
     fs::path dir = fs::absolute(target, ec);
     if (ec) dir = target;
-    fs::path root = dir;
-    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
-      std::error_code buildEc;
-      const fs::file_status build = fs::symlink_status(p / "build.json", buildEc);
-      if (build.type() != fs::file_type::not_found && build.type() != fs::file_type::none) {
-        root = p;
-        // The game reads this file first; a folder or a fifo in its place would stop it.
-        if (!fs::is_regular_file(p / "build.json", buildEc))
-          report((p / "build.json").string() + ": is not a regular file, so the game cannot read its build list");
-        break;
-      }
-      if (p == p.parent_path()) break;
-    }
+    const fs::path root = AssetsRootOf(dir, report);
     assetsDir = root.string();
     for (const fs::path& f : JsonFilesUnder(dir, root, report)) {
       std::error_code relEc;

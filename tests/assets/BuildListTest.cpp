@@ -137,6 +137,29 @@ class CheckFolderTest : public BuildListTest {
 };
 
 
+// One scene file is checked as the game would load it, with the assets folder it lies in, so the
+// names inside it (a template here) resolve from that folder; a template alone points to its folder.
+TEST_F(CheckFolderTest, OneSceneFileIsCheckedWithTheAssetsFolderItLiesIn) {
+  fs::create_directories(dir_ / "templates");
+  Write("templates/T.json", R"({"object": {"name": "T"}})");
+  Write("scenes/Uses.json", R"({"name": "Uses", "objects": [{"template": "templates/T.json"}]})");
+  Write("scenes/Bad.json", R"({"name": "Bad", "objects": [{"name": "R", "components": [{"type": "NoSuchType"}]}]})");
+
+  auto [good, goodText] = Check(dir_ / "scenes/Uses.json");
+  EXPECT_EQ(good, 0) << goodText;
+  EXPECT_NE(goodText.find("1 file(s) checked, 0 mistake(s)"), std::string::npos) << goodText;
+
+  auto [bad, badText] = Check(dir_ / "scenes/Bad.json");
+  EXPECT_EQ(bad, 1) << badText;
+  EXPECT_NE(badText.find("scenes/Bad.json"), std::string::npos) << badText;
+  EXPECT_NE(badText.find("NoSuchType"), std::string::npos) << badText;
+  EXPECT_EQ(badText.find("Uses.json"), std::string::npos) << "only the scene named is checked\n" << badText;
+
+  auto [tmpl, tmplText] = Check(dir_ / "templates/T.json");
+  EXPECT_EQ(tmpl, 1) << tmplText;
+  EXPECT_NE(tmplText.find("is a template"), std::string::npos) << tmplText;
+}
+
 TEST_F(CheckFolderTest, FileNamesThatAreNotFilesAreMistakesNotAborts) {
   // A template or an asset that names a folder.
   Write("scenes/Dot.json", R"({"name": "Dot", "objects": [{"template": "."}]})");
