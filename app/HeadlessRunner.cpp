@@ -2,7 +2,6 @@
 #include <string>
 
 #include "app/Startup.h"
-#include "engine/audio/SoundId.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -17,20 +16,6 @@ namespace {
 
 // A level the bot has not finished in this many frames counts as lost.
 constexpr long kLevelFrameCap = 6000;
-
-// The game's line with what the player would have heard, last, so that every key before it
-// reads as it always did: "sounds": {"shot": n, "return": n, ...}.
-std::string Summary(long frames) {
-  std::string line = Dravent::DescribeRun(frames);
-  line.pop_back();  // its closing brace
-  line += ", \"sounds\": {";
-  for (std::size_t i = 0; i < engine::kSoundCount; ++i) {
-    const auto id = static_cast<engine::SoundId>(i);
-    line += std::string(i ? ", " : "") + "\"" + engine::SoundName(id) + "\": " +
-            std::to_string(Dravent::Services::sound.count(id));
-  }
-  return line + "}}";
-}
 
 struct Stepper {
   const AppOptions& options;
@@ -76,7 +61,7 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
       screen = ScreenNow();
     }
     if (run.failed) return kExitFailure;
-    out << Summary(run.frame) << "\n" << std::flush;
+    out << Dravent::SummaryLine(run.frame) << "\n" << std::flush;
     if (screen != Dravent::Sight::Screen::Won) {
       if (screen != Dravent::Sight::Screen::Lost)
         err << "deflect: --autoplay: the level did not end in " << kLevelFrameCap << " frames\n";
@@ -111,7 +96,7 @@ int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, 
   } else {
     const long frames = options.frames.value_or(0);
     while (run.frame < frames && !run.failed) run.Step();
-    if (!run.failed) out << Summary(run.frame) << "\n";
+    if (!run.failed) out << Dravent::SummaryLine(run.frame) << "\n";
   }
   if (run.failed) {
     err << "deflect: the run stopped at frame " << run.frame << ": a scene did not load (its mistakes are above)\n";

@@ -13,7 +13,6 @@
 
 #include "app/Options.h"
 #include "app/Startup.h"
-#include "engine/audio/SoundId.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -68,8 +67,6 @@ struct Game {
 
 Game* game = nullptr;
 
-std::string Summary(long frames);
-
 void Frame() {
   Game& g = *game;
   const double start = emscripten_get_now();
@@ -106,7 +103,7 @@ void Frame() {
     static constexpr const char* kNames[] = {"none", "start", "running", "bonus", "won", "lost"};
     g.screen = kNames[static_cast<int>(screen)];
     const bool ended = screen == Screen::Won || screen == Screen::Lost;
-    if (ended && !g.levelEnded) g.levelEnd = Summary(g.frame + 1);
+    if (ended && !g.levelEnded) g.levelEnd = Dravent::SummaryLine(g.frame + 1);
     g.levelEnded = ended;
   }
   // A bullet that reached the runner is felt as well as seen; the count starts again each level.
@@ -140,27 +137,12 @@ double RingDegrees() {
   return std::atan2(f.x, f.z) * 180.0 / 3.14159265358979323846;
 }
 
-namespace {
-// The game's line with what the player would have heard, last, as a headless run prints it.
-std::string Summary(long frames) {
-  std::string line = Dravent::DescribeRun(frames);
-  line.pop_back();  // its closing brace
-  line += ", \"sounds\": {";
-  for (std::size_t i = 0; i < engine::kSoundCount; ++i) {
-    const auto id = static_cast<engine::SoundId>(i);
-    line += std::string(i ? ", " : "") + "\"" + engine::SoundName(id) + "\": " +
-            std::to_string(Dravent::Services::sound.count(id));
-  }
-  return line + "}}";
-}
-}  // namespace
-
 extern "C" {
 
 // The run as one JSON line, the same as a headless run's summary.
 EMSCRIPTEN_KEEPALIVE const char* deflect_summary() {
   if (!game) return "";
-  game->line = Summary(game->frame);
+  game->line = Dravent::SummaryLine(game->frame);
   return game->line.c_str();
 }
 

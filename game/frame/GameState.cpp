@@ -13,6 +13,7 @@
 #include "game/frame/EcsStartup.h"
 #include "game/frame/GameTypes.h"
 #include "game/frame/RunStats.h"
+#include "engine/audio/SoundId.h"
 #include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/screens/UIController.h"
@@ -54,6 +55,18 @@ std::string StateOf(EcsStartup& startup) {
   return "start";
 }
 
+// What the player would have heard, last, so that every key before it reads as it always did:
+// , "sounds": {"shot": n, "return": n, ...}.
+std::string Sounds() {
+  std::string part = ", \"sounds\": {";
+  for (std::size_t i = 0; i < engine::kSoundCount; ++i) {
+    const auto id = static_cast<engine::SoundId>(i);
+    part += std::string(i ? ", " : "") + "\"" + engine::SoundName(id) + "\": " +
+            std::to_string(Services::sound.count(id));
+  }
+  return part + "}";
+}
+
 }  // namespace
 
 std::string DescribeRun(long frames) {
@@ -73,6 +86,12 @@ std::string DescribeRun(long frames) {
          ", \"broken\": " + n(stats.turretsBroken) + "}, \"walls\": {\"total\": " + n(stats.wallsTotal) +
          ", \"broken\": " + n(stats.wallsBroken) + "}, \"shields_thrown\": " + n(stats.shieldsThrown) +
          ", \"men\": {\"total\": " + n(stats.menTotal) + ", \"felled\": " + n(stats.menFelled) + "}}";
+}
+
+std::string SummaryLine(long frames) {
+  std::string line = DescribeRun(frames);
+  line.pop_back();  // its closing brace
+  return line + Sounds() + "}";
 }
 
 }  // namespace Dravent

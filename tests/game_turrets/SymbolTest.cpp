@@ -89,7 +89,9 @@ TEST_F(Symbols, BulletsFiredWhileTheSettingIsOnCarryTheSymbolAndSwitchingReaches
   // Back on: the bullets still in flight show theirs again.
   SetColourSymbols(true);
   for (Bullet* b : marked)
-    if (engine::GameObject* sign = SymbolOf(b->transform())) EXPECT_TRUE(sign->activeInHierarchy());
+    if (engine::GameObject* sign = SymbolOf(b->transform())) {
+      EXPECT_TRUE(sign->activeInHierarchy());
+    }
 }
 
 TEST_F(Symbols, AColourFileNamingNoKnownShapeDoesNotLoadAndTheMistakeListsTheShapes) {
