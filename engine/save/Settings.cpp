@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Store {
+struct SettingsStore {
   bool loaded = false;
   fs::path path;         // the file the values were read from
   bool corrupt = false;  // the file on disk is kept aside before it is replaced
@@ -23,8 +23,8 @@ struct Store {
   std::set<std::string> warned;  // keys already reported as not true/false
 };
 
-Store& State() {
-  static Store s;
+SettingsStore& SettingsState() {
+  static SettingsStore s;
   return s;
 }
 
@@ -67,8 +67,8 @@ bool ReadFile(const fs::path& path, nlohmann::json& out, std::string& problem, b
   return true;
 }
 
-Store& Loaded() {
-  Store& s = State();
+SettingsStore& LoadedSettings() {
+  SettingsStore& s = SettingsState();
   const fs::path path = Settings::FilePath();
   // Another data folder (--data-dir, a test's) is another player's settings.
   if (s.loaded && s.path == path) return s;
@@ -94,7 +94,7 @@ Store& Loaded() {
 }  // namespace
 
 bool Settings::GetBool(const std::string& key, bool defaultValue) {
-  Store& s = Loaded();
+  SettingsStore& s = LoadedSettings();
   auto it = s.values.find(key);
   if (it == s.values.end()) return defaultValue;
   if (it->is_boolean()) return it->get<bool>();
@@ -107,7 +107,7 @@ bool Settings::GetBool(const std::string& key, bool defaultValue) {
 }
 
 bool Settings::SetBool(const std::string& key, bool value) {
-  Store& s = Loaded();
+  SettingsStore& s = LoadedSettings();
   s.values[key] = value;
   s.warned.erase(key);
   // Prefs decides who owns the folder; reading its values takes the lock where it can.
@@ -135,7 +135,7 @@ bool Settings::SetBool(const std::string& key, bool value) {
 fs::path Settings::FilePath() { return DataDir() / "settings.json"; }
 
 void Settings::Reload() {
-  Store& s = State();
+  SettingsStore& s = SettingsState();
   s.loaded = false;
   s.warned.clear();
 }

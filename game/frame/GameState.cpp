@@ -33,10 +33,6 @@ void InstallGame() {
 
 namespace {
 
-bool Shown(const engine::Handle<UIController>& panel) {
-  return panel && panel->_container && panel->_container->activeSelf();
-}
-
 template <class T>
 bool Any(engine::ecs::World& world) {
   return world.GetPool<T>().GetCount() > 0;
@@ -48,8 +44,8 @@ std::string StateOf(EcsStartup& startup) {
   GameData* data = startup.gameData();
   if (!data || !startup.ecsWorld) return "start";
   engine::ecs::World& world = *startup.ecsWorld;
-  if (Shown(data->ui->looseMenu) || Any<GameOverTag>(world) || Any<LooseMenuTag>(world)) return "lost";
-  if (Shown(data->ui->winMenu) || Any<WinMenuTag>(world) || Any<Timer<WinMenuTag>>(world)) return "won";
+  if (IsUp(data->ui->looseMenu) || Any<GameOverTag>(world) || Any<LooseMenuTag>(world)) return "lost";
+  if (IsUp(data->ui->winMenu) || Any<WinMenuTag>(world) || Any<Timer<WinMenuTag>>(world)) return "won";
   if (Any<BonusGameData>(world) || Any<Timer<BonusGameData>>(world) || Any<FinalAnimTag>(world)) return "bonus";
   if (Any<RunTag>(world)) return "running";
   return "start";

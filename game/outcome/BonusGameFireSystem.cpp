@@ -20,7 +20,6 @@ using engine::ecs::Inc;
 namespace {
 
 constexpr float kLineBackDelay = 0.8f;   // input and aim line return this long after a take
-constexpr float kFinalAnimDelay = 1.5f;  // after the last take
 constexpr float kThrowImpulse = 150;
 
 template <class T>
@@ -98,7 +97,7 @@ void BonusGameFireSystem::Run(engine::ecs::Systems& systems) {
       Shield* s = ShieldAt(player, bonus.shieldsCount);
       if (s && s->rb && s->rb->isKinematic) s->transform().SetParent(player.handToTake.Get(), true);
       if (bonus.shieldsCount < 1) {
-        Schedule<FinalAnimTag>(world, kFinalAnimDelay);
+        Schedule<FinalAnimTag>(world, kBonusFinalAnimDelay);
         input.gameObject().SetActive(false);
       } else {
         Schedule<LineTag>(world, kLineBackDelay);

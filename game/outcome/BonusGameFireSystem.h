@@ -7,6 +7,9 @@
 
 namespace Dravent {
 
+// How long after the last take the final animation is due (also when a level has no shields to throw).
+inline constexpr float kBonusFinalAnimDelay = 1.5f;
+
 class BonusGameFireSystem final : public engine::ecs::IRunSystem {
  public:
   // For the bonus entity with FireTag: arm, tap, take, throw, line back, in that order.

@@ -6,6 +6,7 @@
 #include "engine/math/MathUtil.h"
 #include "engine/physics/Collider.h"
 #include "game/frame/GameData.h"
+#include "game/outcome/BonusGameFireSystem.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
@@ -25,8 +26,6 @@ constexpr float kFinishAnimBoost = 1.5f;
 // then flies for 0.5 s.
 constexpr float kStagger = 0.2f;
 constexpr float kFlightRate = 2.0f;
-// As after the last take of the fire phase.
-constexpr float kFinalAnimDelay = 1.5f;
 
 void StartBonus(engine::ecs::World& world, GameData& data, BonusGameData& bonus) {
   Player& player = *data.scene->player;
@@ -107,7 +106,7 @@ void BonusGameStartSystem::Run(engine::ecs::Systems& systems) {
         // The runner came through without a shield: nothing to throw, and the level is still
         // won, so the final animation follows as it would after the last take.
         Timer<FinalAnimTag>& timer = world.GetPool<Timer<FinalAnimTag>>().Add(world.NewEntity());
-        timer.delay = kFinalAnimDelay;
+        timer.delay = kBonusFinalAnimDelay;
         timer.component = FinalAnimTag{};
       }
     }

@@ -13,7 +13,6 @@ namespace Dravent {
 
 namespace {
 constexpr float kFadeOut = 0.5f;
-bool Up(const engine::Handle<UIController>& panel) { return panel && panel->_container && panel->_container->activeSelf(); }
 }  // namespace
 
 void FirstPlayHint::Update() {
@@ -30,14 +29,14 @@ void FirstPlayHint::Update() {
     }
     // The run has begun when the play screen is up.
     const auto* ui = gameObject().GetComponentInParent<UIObjects>();
-    if (!ui || !Up(ui->playMenu)) return;
+    if (!ui || !IsUp(ui->playMenu)) return;
     showing_ = true;
     shownFor_ = 0;
     if (finger) fingerX_ = finger->anchoredPosition.x;
     Show(true, 0.3f);
   }
   // The run is over: the hint waits for the next one.
-  if (const auto* ui = gameObject().GetComponentInParent<UIObjects>(); ui && (Up(ui->winMenu) || Up(ui->looseMenu))) {
+  if (const auto* ui = gameObject().GetComponentInParent<UIObjects>(); ui && (IsUp(ui->winMenu) || IsUp(ui->looseMenu))) {
     showing_ = false;
     done_ = true;
     Show(false, 0);

@@ -7,10 +7,6 @@
 
 namespace Dravent {
 
-namespace {
-bool Up(const engine::Handle<UIController>& panel) { return panel && panel->_container && panel->_container->activeSelf(); }
-}  // namespace
-
 void PauseMenu::Awake() {
   UIController::Awake();
   // A new level starts running, whatever the scene before it was doing.
@@ -27,7 +23,7 @@ PauseMenu* PauseMenu::Active() {
 bool PauseMenu::CanPause() const {
   const auto* ui = gameObject().GetComponentInParent<UIObjects>();
   if (!ui) return false;
-  return Up(ui->playMenu) && !Up(ui->winMenu) && !Up(ui->looseMenu);
+  return IsUp(ui->playMenu) && !IsUp(ui->winMenu) && !IsUp(ui->looseMenu);
 }
 
 bool PauseMenu::IsPaused() { return paused_ && Active(); }

@@ -33,4 +33,9 @@ class UIController : public engine::BehaviourT<UIController> {
   engine::Routine FadeOut(float speed);
 };
 
+// Whether a panel is up: its container switched on (whether or not a fade has finished).
+inline bool IsUp(const engine::Handle<UIController>& panel) {
+  return panel && panel->_container && panel->_container->activeSelf();
+}
+
 }  // namespace Dravent

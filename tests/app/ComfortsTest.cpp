@@ -12,53 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
+using deflect_test::Result;
+using deflect_test::Slurp;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class ComfortsTest : public ::testing::Test {
+class ComfortsTest : public deflect_test::ProgramRun {
  protected:
-  void SetUp() override {
-    tmp_ = fs::temp_directory_path() / ("deflect_comforts_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(tmp_);
-    fs::create_directories(tmp_);
-  }
-  void TearDown() override { fs::remove_all(tmp_); }
+  ComfortsTest() : ProgramRun("deflect_comforts_") {}
 
-  Result Run(const std::vector<std::string>& args) {
-    std::string cmd = Quote(DEFLECT_BINARY);
-    for (auto& a : args) cmd += " " + Quote(a);
-    cmd = "XDG_DATA_HOME=" + Quote((tmp_ / "xdg").string()) + " SDL_VIDEODRIVER=offscreen " +
-          "ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\" LSAN_OPTIONS=\"$LSAN_OPTIONS:suppressions=" +
-          std::string(DEFLECT_LSAN_SUPPRESSIONS) + ":print_suppressions=0:fast_unwind_on_malloc=0\" " + cmd;
-    cmd += " >" + Quote((tmp_ / "out").string()) + " 2>" + Quote((tmp_ / "err").string()) + " </dev/null";
-    const int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = Slurp(tmp_ / "out");
-    r.err = Slurp(tmp_ / "err");
-    return r;
-  }
   // A data folder holding level 1 as progress (and the hint already followed, unless asked).
   fs::path Level1(const std::string& name, bool hintSeen = true) {
     const fs::path data = tmp_ / name;
@@ -80,8 +47,6 @@ class ComfortsTest : public ::testing::Test {
     return Run(args);
   }
   static json Line(const std::string& out) { return json::parse(out.substr(0, out.find('\n'))); }
-
-  fs::path tmp_;
 };
 
 // The frame after the first release at or after `from`: the finger is off the screen then, so

@@ -19,63 +19,21 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include "ProgramRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
+using deflect_test::Quote;
+using deflect_test::Result;
+using deflect_test::Slurp;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs the built program with args and collects its exit code and output.
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public deflect_test::ProgramRun {
  protected:
-  void SetUp() override {
-    tmp_ = fs::temp_directory_path() / ("deflect_app_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(tmp_);
-    fs::create_directories(tmp_);
-  }
-  void TearDown() override { fs::remove_all(tmp_); }
+  ProgramTest() : ProgramRun("deflect_app_") {}
 
-  // Runs the program; draws says it opens a GL window.
-  Result Run(const std::vector<std::string>& args, bool draws = false) {
-    std::string cmd = Quote(DEFLECT_BINARY);
-    for (auto& a : args) cmd += " " + Quote(a);
-    // A private data folder, so that no run touches the user's saved progress.
-    cmd = "XDG_DATA_HOME=" + Quote((tmp_ / "xdg").string()) + " SDL_VIDEODRIVER=offscreen " + cmd;
-    // Under the sanitizers, the system's SDL and GL libraries' own leaks are not ours. Full
-    // stacks let the suppressions find them, but Mesa's shader JIT deadlocks against the slow
-    // unwinder, so a run that draws is checked for memory errors only.
-    if (draws)
-      cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + cmd;
-    else
-      cmd = "ASAN_OPTIONS=\"$ASAN_OPTIONS:fast_unwind_on_malloc=0\" LSAN_OPTIONS=\"$LSAN_OPTIONS:suppressions=" +
-            std::string(DEFLECT_LSAN_SUPPRESSIONS) + ":print_suppressions=0:fast_unwind_on_malloc=0\" " + cmd;
-    cmd += " >" + Quote((tmp_ / "out").string()) + " 2>" + Quote((tmp_ / "err").string()) + " </dev/null";
-    int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = Slurp(tmp_ / "out");
-    r.err = Slurp(tmp_ / "err");
-    return r;
-  }
-  static std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-  }
   static std::string Fixture(const char* name) { return std::string(DEFLECT_TEST_DATA) + "/" + name; }
-
-  fs::path tmp_;
 };
 
 TEST_F(ProgramTest, HeadlessRunsTheFramesWithAFixedFrameTime) {

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "Samples.h"
 #include "engine/audio/Mixer.h"
 
 namespace engine {
 namespace {
 
-constexpr int kRate = 48000;
+using test::kRate;
+using test::Peak;
 constexpr int kBlock = 512;  // what the device asks for: shorter than a frame
 
 const SoundBank& Bank() {
@@ -24,12 +26,6 @@ std::vector<float> MixFor(Mixer& mixer, int samples) {
   std::vector<float> out(static_cast<std::size_t>(samples));
   for (int at = 0; at < samples; at += kBlock) mixer.Mix(out.data() + at, std::min(kBlock, samples - at));
   return out;
-}
-
-float Peak(const std::vector<float>& s) {
-  float p = 0;
-  for (float x : s) p = std::max(p, std::fabs(x));
-  return p;
 }
 
 TEST(Mixer, AHundredShotsInOneFrameBecomeOneVoiceThatDoesNotClip) {

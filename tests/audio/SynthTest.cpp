@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Samples.h"
 #include "engine/audio/Synth.h"
 
 namespace engine {
 namespace {
 
-constexpr int kRate = 48000;
-
-float Peak(const std::vector<float>& s, std::size_t from = 0, std::size_t to = SIZE_MAX) {
-  float p = 0;
-  for (std::size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
-  return p;
-}
+using test::kRate;
+using test::Peak;
 
 float Rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
   double sum = 0;

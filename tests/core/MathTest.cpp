@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "MathExpect.h"
 #include "engine/math/MathUtil.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Random.h"
@@ -12,14 +13,8 @@
 namespace engine {
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
-
-// Two unit quaternions are the same rotation when they are equal up to sign.
-void ExpectSameRotation(Quat a, Quat b, float tol = 1e-4f) { EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, tol); }
+using test::ExpectNear;
+using test::ExpectSameRotation;
 
 TEST(Quat, AxesFollowTheLeftHandedConvention) {
   // Positive yaw turns forward towards right; positive pitch tilts forward down.

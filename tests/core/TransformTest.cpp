@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "MathExpect.h"
 #include "SceneFixture.h"
 #include "engine/math/MathUtil.h"
 
@@ -8,12 +9,10 @@ namespace {
 
 using TransformTest = test::SceneTest;
 
-void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
-void ExpectSameRotation(Quat a, Quat b) { EXPECT_NEAR(std::fabs(Dot(a, b)), 1.0f, 1e-5f); }
+using test::ExpectNear;
+using test::ExpectSameRotation;
+// Transforms compose rotations exactly enough for a tighter bound than the math tests use.
+constexpr float kRotationTol = 1e-5f;
 
 struct Pose {
   Vec3 position, euler, scale;
@@ -51,11 +50,11 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPose) {
     t.SetParent(&parent->transform());
     EXPECT_EQ(t.parent(), &parent->transform());
     ExpectNear(t.position(), wp);
-    ExpectSameRotation(t.rotation(), wr);
+    ExpectSameRotation(t.rotation(), wr, kRotationTol);
     ExpectNear(t.lossyScale(), ws);
     t.SetParent(nullptr);
     ExpectNear(t.localPosition(), wp);
-    ExpectSameRotation(t.localRotation(), wr);
+    ExpectSameRotation(t.localRotation(), wr, kRotationTol);
     ExpectNear(t.localScale(), ws);
     scene().Destroy(grand);
     scene().Destroy(child);
@@ -93,7 +92,7 @@ TEST_F(TransformTest, PointsRoundTripThroughAChain) {
   b->transform().SetPosition({5, 5, 5});
   ExpectNear(b->transform().position(), {5, 5, 5});
   b->transform().SetRotation(Quat::Euler(0, 30, 0));
-  ExpectSameRotation(b->transform().rotation(), Quat::Euler(0, 30, 0));
+  ExpectSameRotation(b->transform().rotation(), Quat::Euler(0, 30, 0), kRotationTol);
 }
 
 TEST_F(TransformTest, LookAtTurnsForwardToThePoint) {

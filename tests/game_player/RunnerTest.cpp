@@ -17,7 +17,8 @@ namespace {
 
 using engine::Vec3;
 
-engine::GameObject* SpawnBullet(engine::Scene& s, Vec3 at, Vec3 velocity) {
+// A bullet with continuous collision detection, as the turrets fire them.
+engine::GameObject* SpawnSweptBullet(engine::Scene& s, Vec3 at, Vec3 velocity) {
   engine::GameObject* go = s.CreateGameObject("Bullet");
   go->tag = "Bullet";
   go->transform().SetPosition(at);
@@ -74,7 +75,7 @@ TEST_F(Runner, ContactsBeforeStartUpAreIgnored) {
   Start("Runner.json", [&](engine::Scene& s) {
     SpawnBox(s, "Wall", Chest(), false);
     SpawnBox(s, "Finish", Chest(), true);
-    bullet = SpawnBullet(s, Chest(), {0, 0, 1});
+    bullet = SpawnSweptBullet(s, Chest(), {0, 0, 1});
     Frame(0.02f);
   });
   EXPECT_TRUE(bullet);
@@ -145,7 +146,7 @@ TEST_F(Runner, EveryHitShakesTheCameraAndBleeds) {
 TEST_F(Runner, ABulletThatReachesTheRunnerIsDestroyedAndCostsAHitPoint) {
   Start();
   Steps(1);
-  engine::Handle<engine::GameObject> bullet = SpawnBullet(*scene, Chest() + Vec3{0, 0, -3}, {0, 0, 30});
+  engine::Handle<engine::GameObject> bullet = SpawnSweptBullet(*scene, Chest() + Vec3{0, 0, -3}, {0, 0, 30});
   Steps(15);
   EXPECT_FALSE(bullet);
   EXPECT_EQ(player->hp, 2);
@@ -157,8 +158,8 @@ TEST_F(Runner, TwoBulletsInOneStepCostTwoHitPoints) {
   config->playerHP = 2;
   Start();
   Steps(1);
-  SpawnBullet(*scene, Chest() + Vec3{-0.15f, 0, -0.3f}, {0, 0, 1});
-  SpawnBullet(*scene, Chest() + Vec3{0.15f, 0, -0.3f}, {0, 0, 1});
+  SpawnSweptBullet(*scene, Chest() + Vec3{-0.15f, 0, -0.3f}, {0, 0, 1});
+  SpawnSweptBullet(*scene, Chest() + Vec3{0.15f, 0, -0.3f}, {0, 0, 1});
   Steps(1);
   EXPECT_EQ(player->hp, 0);
   EXPECT_EQ(Count<GameOverTag>(), 1);

@@ -12,8 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using KeptKeys = test::SaveTest;
 
-nlohmann::json OnDisk(const fs::path& p) { return nlohmann::json::parse(test::SaveTest::ReadFile(p)); }
-
 TEST_F(KeptKeys, AnotherVersionsSettingsAreIgnoredAndSurviveTheNextSave) {
   const char* text = R"({"Scene": 3, "Level": 3, "Points": 40, "Volume": 0.5, "Name": "p\u00e9", "Muted": false,
                          "Keys": {"left": [1, 2]}, "Extra": null})";

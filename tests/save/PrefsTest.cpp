@@ -22,9 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using Prefs_ = test::SaveTest;
 
-// Reads the file the way a new launch would.
-nlohmann::json OnDisk(const fs::path& p) { return nlohmann::json::parse(test::SaveTest::ReadFile(p)); }
-
 TEST_F(Prefs_, FirstLaunchHasTheDefaultsAndWritesNothing) {
   EXPECT_EQ(Prefs::GetInt("Scene", 1), 1);
   EXPECT_EQ(Prefs::GetInt("Level", 1), 1);

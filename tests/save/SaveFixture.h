@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/save/Log.h"
 #include "engine/save/Prefs.h"
 
@@ -44,6 +46,8 @@ class SaveTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+  // Reads the file the way a new launch would.
+  static nlohmann::json OnDisk(const std::filesystem::path& p) { return nlohmann::json::parse(ReadFile(p)); }
 
   std::filesystem::path root_, dir_;
   std::vector<std::string> warnings_;
