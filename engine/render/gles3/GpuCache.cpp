@@ -105,11 +105,14 @@ void GpuCache::BindInstances(const GpuMesh& g, int first) {
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   const GLsizei stride = sizeof(InstanceData);
-  const char* base = reinterpret_cast<const char*>(static_cast<uintptr_t>(first) * sizeof(InstanceData));
+  // GL takes the offset into the bound buffer in a pointer's place; it is made from the number,
+  // since arithmetic on a null pointer is undefined.
+  const uintptr_t base = static_cast<uintptr_t>(first) * sizeof(InstanceData);
+  auto at = [base](uintptr_t offset) { return reinterpret_cast<const void*>(base + offset); };
   for (int c = 0; c < 4; ++c)
-    glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(InstanceData, model) + c * 16);
-  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(InstanceData, color));
-  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(InstanceData, params));
+    glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, model) + c * 16));
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, params)));
 }
 
 int GpuCache::DrawBatches(const std::vector<DrawBatch>& batches) {
