@@ -13,6 +13,10 @@ done
 # Debian's emscripten runs its JS tools on the system's node with Debian's own modules
 # (acorn among them), so it builds offline.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# One build at a time in a folder: the browser tests of two build folders share it.
+mkdir -p "$dir"
+exec 9>"$dir/.lock"
+flock 9
 "$root/web/fetch-bullet.sh" "$dir"
 bullet=$(cd "$dir/bullet3" && pwd)
 emcmake cmake -S "$root" -B "$dir/out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEFLECT_BULLET_DIR="$bullet" >/dev/null
