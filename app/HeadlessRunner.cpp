@@ -37,10 +37,8 @@ struct Stepper {
   }
 };
 
-Dravent::Sight::Screen ScreenNow() {
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  return scene ? Dravent::Look(*scene, 0, 0, engine::Input::screenWidth(), engine::Input::screenHeight()).screen : Dravent::Sight::Screen::None;
-}
+// The screen the frame that last ran shows, read from that frame's look.
+Dravent::Sight::Screen ScreenNow(Stepper& run) { return LookAtFrame(run.startup, run.frame - 1).screen; }
 
 int ActiveBuildIndex() {
   engine::Scene* scene = engine::SceneManager::GetActiveScene();
@@ -58,7 +56,7 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
     while (screen != Dravent::Sight::Screen::Won && screen != Dravent::Sight::Screen::Lost &&
            run.frame - start < kLevelFrameCap && !run.failed) {
       run.Step();
-      screen = ScreenNow();
+      screen = ScreenNow(run);
     }
     if (run.failed) return kExitFailure;
     out << Dravent::SummaryLine(run.frame) << "\n" << std::flush;
@@ -73,10 +71,10 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
     const int won = ActiveBuildIndex();
     const long pressFrom = run.frame;
     while (run.frame - pressFrom < kLevelFrameCap && !run.failed &&
-           (ActiveBuildIndex() == won || ScreenNow() != Dravent::Sight::Screen::Start))
+           (ActiveBuildIndex() == won || ScreenNow(run) != Dravent::Sight::Screen::Start))
       run.Step();
     if (run.failed) return kExitFailure;
-    if (ScreenNow() != Dravent::Sight::Screen::Start) {
+    if (ScreenNow(run) != Dravent::Sight::Screen::Start) {
       err << "deflect: --autoplay: the next level did not open\n";
       allWon = false;
       break;
