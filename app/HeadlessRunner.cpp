@@ -1,3 +1,6 @@
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <string>
 
@@ -37,9 +40,24 @@ struct Stepper {
   }
 };
 
-Dravent::Sight::Screen ScreenNow() {
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  return scene ? Dravent::Look(*scene, 0, 0, engine::Input::screenWidth(), engine::Input::screenHeight()).screen : Dravent::Sight::Screen::None;
+// The screen the frame that last ran shows, read from that frame's look.
+Dravent::Sight::Screen ScreenNow(Stepper& run) { return LookAtFrame(run.startup, run.frame - 1).screen; }
+
+// CPU time of this thread in seconds: what the run cost, which other work on the machine skews far
+// less than the wall clock.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The run's speed: "N frames in S s of CPU time: F frames/s, X times real time (W s wall)".
+std::string Speed(long frames, double dt, double cpu, double wall) {
+  char text[160];
+  const double perSecond = cpu > 0 ? static_cast<double>(frames) / cpu : 0;
+  std::snprintf(text, sizeof text, "%ld frames in %.4g s of CPU time: %.0f frames/s, %.1f times real time (%.4g s wall)",
+                frames, cpu, perSecond, perSecond * dt, wall);
+  return text;
 }
 
 int ActiveBuildIndex() {
@@ -58,7 +76,7 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
     while (screen != Dravent::Sight::Screen::Won && screen != Dravent::Sight::Screen::Lost &&
            run.frame - start < kLevelFrameCap && !run.failed) {
       run.Step();
-      screen = ScreenNow();
+      screen = ScreenNow(run);
     }
     if (run.failed) return kExitFailure;
     out << Dravent::SummaryLine(run.frame) << "\n" << std::flush;
@@ -73,10 +91,10 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
     const int won = ActiveBuildIndex();
     const long pressFrom = run.frame;
     while (run.frame - pressFrom < kLevelFrameCap && !run.failed &&
-           (ActiveBuildIndex() == won || ScreenNow() != Dravent::Sight::Screen::Start))
+           (ActiveBuildIndex() == won || ScreenNow(run) != Dravent::Sight::Screen::Start))
       run.Step();
     if (run.failed) return kExitFailure;
-    if (ScreenNow() != Dravent::Sight::Screen::Start) {
+    if (ScreenNow(run) != Dravent::Sight::Screen::Start) {
       err << "deflect: --autoplay: the next level did not open\n";
       allWon = false;
       break;
@@ -90,6 +108,8 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
 int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err) {
   Stepper run{options, startup, {}};
   engine::FrameLoop::Reset();
+  const double cpuFrom = ThreadSeconds();
+  const auto wallFrom = std::chrono::steady_clock::now();
   int code = kExitOk;
   if (options.autoplay && !options.frames) {
     code = PlayToTheEnd(run, out, err);
@@ -102,10 +122,13 @@ int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, 
     err << "deflect: the run stopped at frame " << run.frame << ": a scene did not load (its mistakes are above)\n";
     code = kExitFailure;
   }
-  // stdout carries the lines that scripts read; the clock goes to stderr.
+  const double cpu = ThreadSeconds() - cpuFrom;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrom).count();
+  // stdout carries the lines that scripts read and compare; the clocks go to stderr.
   engine::Scene* scene = engine::SceneManager::GetActiveScene();
   err << "deflect: " << run.frame << " frames, " << engine::Time::time << " s of game time, " << run.physicsSteps
       << " physics steps, scene " << (scene ? "'" + scene->name() + "'" : std::string("none")) << "\n";
+  err << "deflect: " << Speed(run.frame, options.fixedDt(), cpu, wall) << "\n";
   return code;
 }
 

@@ -230,10 +230,19 @@ void FeedInput(Startup& startup, long frame, double dt) {
     for (const auto& e : startup.bot->Act(frame, engine::Time::time, dt)) Feed(startup, e);
 }
 
+const Dravent::Sight& LookAtFrame(Startup& startup, long frame) {
+  if (startup.seen.frame == frame) return startup.seen;
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  startup.seen = scene ? startup.eyes.Look(*scene, frame, engine::Time::time, engine::Input::screenWidth(),
+                                           engine::Input::screenHeight())
+                       : Dravent::Sight{};
+  startup.seen.frame = frame;
+  return startup.seen;
+}
+
 void ShowBot(Startup& startup, long frame) {
-  if (!startup.bot) return;
-  if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
-    startup.bot->See(Dravent::Look(*scene, frame, engine::Time::time, engine::Input::screenWidth(), engine::Input::screenHeight()));
+  if (!startup.bot || !engine::SceneManager::GetActiveScene()) return;
+  startup.bot->See(LookAtFrame(startup, frame));
 }
 
 bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err) {

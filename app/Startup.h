@@ -20,6 +20,8 @@ struct Startup {
   std::string buildFile;                      // the build list in use, or empty when there is none
   uint64_t seed = 1;                          // the random source's seed of this run
   std::unique_ptr<Dravent::Autoplay> bot;     // plays through the pointer, with --autoplay
+  Dravent::Eyes eyes;                         // what a look reads, found once per level
+  Dravent::Sight seen;                        // the last look, at the frame that last ran
   bool recording = false;                     // --record: every pointer event is kept in `recorded`
   std::vector<engine::InputScript::Event> recorded;
   std::vector<engine::InputScript::KeyEvent> recordedKeys;  // --record: the keys that acted on the run
@@ -49,7 +51,11 @@ void PressKey(Startup& startup, const engine::InputScript::KeyEvent& key);
 // Runs one frame of dt seconds, or, while the level is paused, only lets the screens take the
 // pointer. Returns the physics steps that ran.
 int RunFrame(float dt);
-// Shows the bot the frame that just ran.
+// Looks at frame `frame`, which has just run, as a player would: the frame's one look, kept in
+// startup.seen, which the bot and a runner that asks which screen shows share. A second call for
+// the same frame reads the same look.
+const Dravent::Sight& LookAtFrame(Startup& startup, long frame);
+// Looks at the frame that just ran and shows it to the bot, when there is one.
 void ShowBot(Startup& startup, long frame);
 // Writes the recorded events with the seed to --record's file (whole or not at all); on failure
 // prints why and returns false.

@@ -99,7 +99,7 @@ void Frame() {
   deflect::ShowBot(g.startup, g.frame);
   if (scene) {
     using Screen = Dravent::Sight::Screen;
-    const Screen screen = Dravent::Look(*scene, g.frame, engine::Time::time, g.width, g.height).screen;
+    const Screen screen = deflect::LookAtFrame(g.startup, g.frame).screen;
     static constexpr const char* kNames[] = {"none", "start", "running", "bonus", "won", "lost"};
     g.screen = kNames[static_cast<int>(screen)];
     const bool ended = screen == Screen::Won || screen == Screen::Lost;

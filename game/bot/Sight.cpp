@@ -98,9 +98,14 @@ void LookAtRing(const Player& player, Sight& sight) {
   if (radius > 0.1f) sight.ringRadius = radius;
 }
 
-void LookAtTurrets(const engine::Scene& scene, engine::ecs::World& world, Sight& sight) {
+// Still there and on an active object, as a search of the scene would find it.
+template <class T>
+bool InView(const engine::Handle<T>& h) {
+  return h && h->gameObject().activeInHierarchy();
+}
+
+void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<TurelMan>>& men, Sight& sight) {
   auto& turrets = world.GetPool<TurelData>();
-  const std::vector<TurelMan*> men = scene.FindObjectsOfType<TurelMan>();
   for (int e : world.Filter<Inc<TurelData, ActiveTag>>()) {
     const TurelData& t = turrets.Get(e);
     if (!t.bulletStart || !t.color) continue;
@@ -109,7 +114,8 @@ void LookAtTurrets(const engine::Scene& scene, engine::ecs::World& world, Sight&
     seen.colorId = t.color->id;
     seen.muzzle = t.bulletStart->position();
     seen.gantry = seen.muzzle.y > kGantryHeight;
-    for (const TurelMan* man : men) {
+    for (const engine::Handle<TurelMan>& man : men) {
+      if (!InView(man)) continue;
       const Turel* turel = man->_turel.Get();
       if (!man->isActive || !turel || turel->_bulletStart.Get() != t.bulletStart.Get()) continue;
       seen.manned = true;
@@ -119,14 +125,25 @@ void LookAtTurrets(const engine::Scene& scene, engine::ecs::World& world, Sight&
   }
 }
 
-void LookAtFlyingThings(const engine::Scene& scene, Sight& sight) {
-  for (const Bullet* b : scene.FindObjectsOfType<Bullet>()) {
-    if (!b->rb) continue;
+void LookAtFlyingThings(const GameData& data, const std::vector<engine::Handle<Wall>>& walls,
+                        const std::vector<engine::Handle<WallNew>>& stagedWalls, Sight& sight) {
+  for (const engine::Handle<Bullet>& b : data.bullets) {
+    if (!InView(b) || !b->rb) continue;
     sight.bullets.push_back({b->colorId, b->turelId, b->transform().position(), b->rb->velocity()});
   }
-  for (const Wall* w : scene.FindObjectsOfType<Wall>())
-    if (w->isCount) sight.walls.push_back({w->transform().position()});
-  for (const WallNew* w : scene.FindObjectsOfType<WallNew>()) sight.walls.push_back({w->transform().position()});
+  for (const engine::Handle<Wall>& w : walls)
+    if (InView(w) && w->isCount) sight.walls.push_back({w->transform().position()});
+  for (const engine::Handle<WallNew>& w : stagedWalls)
+    if (InView(w)) sight.walls.push_back({w->transform().position()});
+}
+
+// Every T of the scene, on active objects or not, in the scene's order.
+template <class T>
+std::vector<engine::Handle<T>> AllOf(const engine::Scene& scene) {
+  std::vector<engine::Handle<T>> out;
+  for (const engine::GameObject* root : scene.roots())
+    for (T* t : root->GetComponentsInChildren<T>(true)) out.emplace_back(t);
+  return out;
 }
 
 }  // namespace
@@ -140,20 +157,35 @@ float WrapDegrees(float a) {
   return a;
 }
 
-Sight Look(const engine::Scene& scene, long frame, double time, int width, int height) {
+bool Eyes::Find(const engine::Scene& scene) {
+  if (game_ && &game_->scene() == &scene) return true;
+  game_ = scene.FindObjectOfType<EcsStartup>();
+  if (!game_) return false;
+  men_ = AllOf<TurelMan>(scene);
+  walls_ = AllOf<Wall>(scene);
+  stagedWalls_ = AllOf<WallNew>(scene);
+  return true;
+}
+
+Sight Eyes::Look(const engine::Scene& scene, long frame, double time, int width, int height) {
   Sight sight;
   sight.frame = frame;
   sight.time = time;
-  const EcsStartup* startup = scene.FindObjectOfType<EcsStartup>();
-  const GameData* data = startup ? startup->gameData() : nullptr;
-  if (!data || !data->ui || !data->scene || !startup->ecsWorld) return sight;
+  if (!Find(scene)) return sight;
+  const GameData* data = game_->gameData();
+  if (!data || !data->ui || !data->scene || !game_->ecsWorld) return sight;
   const Player* player = data->scene->player.Get();
   if (!player) return sight;
-  LookAtScreens(scene, *data, *startup->ecsWorld, width, height, sight);
+  engine::ecs::World& world = *game_->ecsWorld;
+  LookAtScreens(scene, *data, world, width, height, sight);
   LookAtRing(*player, sight);
-  LookAtTurrets(scene, *startup->ecsWorld, sight);
-  LookAtFlyingThings(scene, sight);
+  LookAtTurrets(world, men_, sight);
+  LookAtFlyingThings(*data, walls_, stagedWalls_, sight);
   return sight;
+}
+
+Sight Look(const engine::Scene& scene, long frame, double time, int width, int height) {
+  return Eyes().Look(scene, frame, time, width, height);
 }
 
 }  // namespace Dravent

@@ -7,6 +7,7 @@
 // ahead (+z, the way the runner runs), positive towards +x.
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/math/Vec3.h"
 
 namespace engine {
@@ -14,6 +15,11 @@ class Scene;
 }
 
 namespace Dravent {
+
+class EcsStartup;
+class TurelMan;
+class Wall;
+class WallNew;
 
 struct Sight {
   enum class Screen { None, Start, Running, Bonus, Won, Lost };
@@ -54,8 +60,34 @@ struct Sight {
   std::vector<WallAhead> walls;    // unbroken walls and gates
 };
 
-// Looks at the active scene as a player would on a screen of width by height pixels. A scene
-// without a level (the loader) gives a sight with Screen::None.
+// Looks at a level frame after frame, as a player would, without searching the scene each frame:
+// the level's game, the turrets' men and the walls are found once, at the first look that finds
+// the game, and only read after that; the turrets and the screens come from the game's world and
+// its screens, the bullets from the list the turrets add each shot to. A new level, or the same
+// one started again, is a new game, found anew.
+//
+// Careful: men and walls are found once, active or not, and only the active ones are seen; one
+// on an object that the level creates during play would go unseen.
+class Eyes {
+ public:
+  // Looks at the scene on a screen of width by height pixels. A scene without a level's game
+  // (the loader), or with one not yet started, gives a sight with Screen::None; a scene without
+  // one is searched again at the next look.
+  Sight Look(const engine::Scene& scene, long frame, double time, int width, int height);
+
+ private:
+  // Finds the scene's game and what is looked at in it, unless they are known; false when the
+  // scene has no game.
+  bool Find(const engine::Scene& scene);
+
+  engine::Handle<EcsStartup> game_;
+  std::vector<engine::Handle<TurelMan>> men_;    // in the scene's order
+  std::vector<engine::Handle<Wall>> walls_;
+  std::vector<engine::Handle<WallNew>> stagedWalls_;
+};
+
+// A look at a scene with fresh eyes: everything is found anew, a walk of the whole scene. For a
+// single look; a run keeps one Eyes for every frame.
 Sight Look(const engine::Scene& scene, long frame, double time, int width, int height);
 
 // Yaw of a horizontal direction, in degrees.

@@ -35,12 +35,16 @@ void AddBulletSymbol(engine::GameObject& bullet, ColourSymbol symbol) {
   sign->transform().SetPositionAndRotation(bullet.transform().position() - facing * Vec3::Forward() * 0.17f, facing);
 }
 
-// One bullet from the muzzle along u, painted and tagged with the turret's colour and id.
-void Fire(const TurelData& turret, Vec3 u, engine::Transform& holder) {
+// One bullet from the muzzle along u, painted and tagged with the turret's colour and id, and
+// kept in the list of bullets in flight.
+void Fire(const TurelData& turret, Vec3 u, GameData& data) {
+  engine::Transform& holder = data.scene->transform();
   engine::Scene& scene = holder.scene();
   engine::GameObject* go = scene.Instantiate(*turret.ammo, turret.bulletStart->position(),
                                              engine::Quat::LookRotation(u, Vec3::Up()), &holder);
   Bullet& bullet = *go->GetComponent<Bullet>();
+  std::erase_if(data.bullets, [](const Ref<Bullet>& b) { return !b; });
+  data.bullets.emplace_back(&bullet);
   bullet.rend->material().color = turret.color->color;
   bullet.rb->AddForce(u * static_cast<float>(turret.shootSpeed), engine::ForceMode::Impulse);
   bullet.colorId = turret.color->id;
@@ -106,7 +110,7 @@ void TurelSystem::Run(engine::ecs::Systems& systems) {
       }
       continue;
     }
-    if (burst.delay == turret.shootDelay) Fire(turret, u, data.scene->transform());
+    if (burst.delay == turret.shootDelay) Fire(turret, u, data);
     burst.delay -= engine::Time::deltaTime;
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,23 @@ TEST_F(ProgramTest, HeadlessRunsTheFramesWithAFixedFrameTime) {
   r = Run({"--headless", "--frames", "0", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("0 frames"), std::string::npos) << r.err;
+}
+
+// The speed of a headless run goes to stderr beside the clock, never into the compared line: the
+// frames per second of CPU time, and the same as a multiple of the game time those frames play.
+TEST_F(ProgramTest, HeadlessRunsPrintTheirSpeedOnStderr) {
+  for (const char* dt : {"0.1", "0.0166666666666667"}) {
+    SCOPED_TRACE(dt);
+    Result r = Run({"--headless", "--frames", "600", "--dt", dt, "--assets", Fixture("good")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::smatch m;
+    const std::regex speed(R"(deflect: 600 frames in ([0-9.e+-]+) s of CPU time: ([0-9]+) frames/s, ([0-9.]+) times real time \(([0-9.e+-]+) s wall\))");
+    ASSERT_TRUE(std::regex_search(r.err, m, speed)) << r.err;
+    const double perSecond = std::stod(m[2]), realTime = std::stod(m[3]);
+    EXPECT_GT(perSecond, 0);
+    EXPECT_NEAR(realTime, perSecond * std::stod(dt), 0.05 + 0.5 * std::stod(dt));
+    EXPECT_EQ(r.out.find("frames/s"), std::string::npos) << r.out;
+  }
 }
 
 TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
