@@ -499,7 +499,7 @@ void ExpectTheSoundsOfTheRun(const nlohmann::json& line) {
   ASSERT_TRUE(line.contains("sounds"));
   const nlohmann::json& s = line["sounds"];
   EXPECT_EQ(s["shot"], line["bullets"]["fired"]);
-  EXPECT_GE(s["return"], line["bullets"]["returned"]);  // a bullet sent back twice sounds twice, counts once
+  EXPECT_EQ(s["return"], line["bullets"]["returned"]);  // a bullet sent back twice sounds once, as it counts once
   EXPECT_EQ(s["hit_runner"], line["bullets"]["hit_runner"]);
   EXPECT_EQ(s["turret_broken"], line["turrets"]["broken"]);
   EXPECT_EQ(s["wall_broken"], line["walls"]["broken"]);

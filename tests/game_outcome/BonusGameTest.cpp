@@ -1,5 +1,6 @@
 // The bonus game: the shields' flight to their places, the throws driven by the runner's throwing
 // animation and its two events, the aim line, and the final animation with the win screen.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -114,6 +115,35 @@ TEST_F(BonusGameTest, TapsThrowFromTheLastShieldToTheFirstAndIgnorePressesDuring
   EXPECT_FALSE(LineShown());
   EXPECT_FALSE(input().gameObject().activeSelf()) << "input stays off after the last take";
   EXPECT_NE(DescribeRun(0).find("\"shields_thrown\": 3, "), std::string::npos);
+}
+
+// The throw leaves the hand along the course at the push's speed, whatever the hand was doing:
+// a shield that kept the velocity it had while carried would drift across the targets.
+TEST_F(BonusGameTest, AThrownShieldFliesStraightAlongTheCourseAtThePushsSpeed) {
+  LoadTest("Outcome.json", Ring(3));
+  RunToFirePhase();
+  for (int k = 2; k >= 0; --k) {
+    SCOPED_TRACE(k);
+    RunUntil([&] { return input().gameObject().activeSelf() && !animator().GetBool("Drop"); }, 120);
+    Tap();
+    RunUntil([&] { return Thrown(k); }, 120);
+    const Shield& s = *shields()[static_cast<size_t>(k)];
+    const engine::Handle<Shield> flying(shields()[static_cast<size_t>(k)]);
+    const float push = 150 / s.rb->mass;
+    EXPECT_NEAR((s.rb->velocity() - Vec3{0, 0, push}).Magnitude(), 0, 0.01f) << "at the release";
+    const Vec3 from = s.transform().position();
+    // Over the first 12 units, short of the targets.
+    float drift = 0;
+    while (flying && flying->transform().position().z < from.z + 12) {
+      Frame();
+      if (!flying) break;
+      const Vec3 p = flying->transform().position();
+      drift = std::max(drift, std::hypot(p.x - from.x, p.y - from.y));
+      EXPECT_NEAR((flying->rb->velocity() - Vec3{0, 0, push}).Magnitude(), 0, 0.05f);
+    }
+    ASSERT_TRUE(flying);
+    EXPECT_LT(drift, 0.02f);
+  }
 }
 
 TEST_F(BonusGameTest, TheFinalAnimationFollowsTheLastTakeAndTheWinScreenASecondLater) {
