@@ -48,6 +48,8 @@ void RegisterScreenTypes() {
       .Field("progress", &PlayMenu::progress)
       .Field("redSreen", &PlayMenu::redSreen)
       .Field("courseFill", &PlayMenu::courseFill)
+      .Field("hitPoints", &PlayMenu::hitPoints)
+      .Field("earnedText", &PlayMenu::earnedText)
       .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
       .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
       .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
