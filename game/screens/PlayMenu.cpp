@@ -71,7 +71,6 @@ void ShowEarnedPoints(engine::Scene& scene, engine::Vec3 at, int amount) {
 }
 
 void PlayMenu::UpdateCourse() {
-  if (!courseFill) return;
   const SceneObjects* objects = sceneObjects_.Get();
   if (!objects || !objects->player || !objects->winZone) return;
   const float z = objects->player->transform().position().z;
@@ -81,7 +80,7 @@ void PlayMenu::UpdateCourse() {
   }
   courseFraction_ = CourseFraction(startZ_, objects->winZone->transform().position().z, z);
   // The fill's right edge moves; its left edge stays at the bar's start.
-  courseFill->anchorMax.x = courseFraction_;
+  if (courseFill) courseFill->anchorMax.x = courseFraction_;
 }
 
 void PlayMenu::UpdatePoints() {
