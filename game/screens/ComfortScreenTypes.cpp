@@ -16,6 +16,7 @@ void RegisterScreenComforts() {
   TypeRegistry::Register<PauseMenu>("PauseMenu")
       .Base<UIController>()
       .Field("settings", &PauseMenu::settings)
+      .Field("covers", &PauseMenu::covers)
       .Operation("PauseButton", &PauseMenu::PauseButton)
       .Operation("ResumeButton", &PauseMenu::ResumeButton)
       .Operation("RestartButton", &PauseMenu::RestartButton)

@@ -36,6 +36,12 @@ bool PauseMenu::Pause() {
   paused_ = true;
   // At once: no fade could run, since nothing runs while paused.
   menu->Show(true, 0);
+  menu->putAway_.clear();
+  for (auto& panel : menu->covers)
+    if (IsUp(panel)) {
+      panel->_container->SetActive(false);
+      menu->putAway_.push_back(panel->_container);
+    }
   return true;
 }
 
@@ -45,6 +51,9 @@ void PauseMenu::Resume() {
   if (!menu) return;
   if (menu->settings) menu->settings->Show(false, 0);
   menu->Show(false, 0);
+  for (auto& content : menu->putAway_)
+    if (content) content->SetActive(true);
+  menu->putAway_.clear();
 }
 
 void PauseMenu::Toggle() {

@@ -13,6 +13,7 @@
 #include "game/outcome/WinColliderCheck.h"
 #include "game/screens/FirstPlayHint.h"
 #include "game/screens/LooseMenu.h"
+#include "game/screens/PauseMenu.h"
 #include "game/screens/PlayMenu.h"
 #include "game/screens/PlayerSettings.h"
 #include "game/screens/SettingsMenu.h"
@@ -101,6 +102,26 @@ TEST_F(ComfortScreensTest, TheFirstPlayHintShowsOnAFreshFirstLevelUntilTheFirstD
   Load(1);
   StartRun();
   Frames(30);
+  EXPECT_FALSE(hint()._container->activeSelf());
+}
+
+// Under the pause screen the hint would show through its buttons: it is put away while paused
+// and comes back, still to be followed, on resume.
+TEST_F(ComfortScreensTest, TheHintIsPutAwayWhilePausedAndComesBackOnResume) {
+  Load(1);
+  StartRun();
+  ASSERT_TRUE(hint()._container->activeSelf());
+  ASSERT_TRUE(PauseMenu::Pause());
+  EXPECT_FALSE(hint()._container->activeSelf());
+  PauseMenu::Resume();
+  EXPECT_TRUE(hint()._container->activeSelf());
+  EXPECT_TRUE(hint().showing());
+  // A hint already gone stays gone through a pause.
+  DragAcross();
+  Frames(40);
+  ASSERT_FALSE(hint()._container->activeSelf());
+  ASSERT_TRUE(PauseMenu::Pause());
+  PauseMenu::Resume();
   EXPECT_FALSE(hint()._container->activeSelf());
 }
 
