@@ -27,11 +27,13 @@ void RegisterScreenComforts() {
       .Field("effectsLabel", &SettingsMenu::effectsLabel)
       .Field("musicLabel", &SettingsMenu::musicLabel)
       .Field("symbolsLabel", &SettingsMenu::symbolsLabel)
+      .Field("turnLabel", &SettingsMenu::turnLabel)
       .Operation("Open", &SettingsMenu::Open)
       .Operation("Close", &SettingsMenu::Close)
       .Operation("ToggleEffects", &SettingsMenu::ToggleEffects)
       .Operation("ToggleMusic", &SettingsMenu::ToggleMusic)
-      .Operation("ToggleSymbols", &SettingsMenu::ToggleSymbols);
+      .Operation("ToggleSymbols", &SettingsMenu::ToggleSymbols)
+      .Operation("ToggleQuickTurn", &SettingsMenu::ToggleQuickTurn);
 
   TypeRegistry::Register<FirstPlayHint>("FirstPlayHint")
       .Base<UIController>()
