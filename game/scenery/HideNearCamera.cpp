@@ -26,7 +26,8 @@ void HideNearCamera::LateUpdate() {
     const engine::Vec3 s = t.lossyScale();
     const float radius = r->mesh->boundsRadius * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
     const float nearest = (t.TransformPoint(r->mesh->boundsCenter) - eye).Magnitude() - radius;
-    const bool show = nearest >= distance;
+    const bool loose = !t.IsChildOf(transform());
+    const bool show = nearest >= (loose ? debrisDistance : distance);
     if (r->enabled() != show) r->SetEnabled(show);
     hidden_ += show ? 0 : 1;
   }

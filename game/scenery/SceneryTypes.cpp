@@ -76,7 +76,9 @@ void RegisterSceneryTypes() {
       .Field("offset", &MoveAB::offset)
       .OnLoaded(CheckMoveAB);
 
-  TypeRegistry::Register<HideNearCamera>("HideNearCamera").Field("distance", &HideNearCamera::distance);
+  TypeRegistry::Register<HideNearCamera>("HideNearCamera")
+      .Field("distance", &HideNearCamera::distance)
+      .Field("debrisDistance", &HideNearCamera::debrisDistance);
 
   TypeRegistry::Register<SinScale>("SinScale")
       .Field("direction", &SinScale::direction)

@@ -216,7 +216,7 @@ TEST(SceneryLoad, TheLoaderNamesWhatAMoverOrAFlockLacks) {
 
 // An overhead piece the camera passes, or debris flying at it, is taken out of the picture while
 // it is nearer than the distance, and comes back beyond it; a piece that has left the tree (a
-// released one) is still covered.
+// released one) is still covered, from further off.
 TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsThemBack) {
   Start();
   engine::Camera* camera = engine::Camera::main(*scene);
@@ -224,6 +224,7 @@ TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsT
   engine::GameObject& overhead = *scene->CreateGameObject("Overhead");
   auto* hide = overhead.AddComponent<HideNearCamera>();
   hide->distance = 4;
+  hide->debrisDistance = 8;
   engine::MeshRenderer* parts[2];
   for (int i = 0; i < 2; ++i) {
     engine::GameObject& part = *scene->CreateGameObject("Part" + std::to_string(i), &overhead.transform());
@@ -236,17 +237,18 @@ TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsT
   parts[1]->transform().SetParent(nullptr, true);  // released from its turret after it started
   const Vec3 eye = camera->transform().position();
   struct Case {
-    float gap;  // from the camera to the nearest point of part 0
-    bool shown;
+    float gap;          // from the camera to the nearest point of each part
+    bool shown, loose;  // the part in place, the released one
   };
-  for (const Case c : {Case{10, true}, Case{3.9f, false}, Case{4.1f, true}, Case{0.5f, false}, Case{6, true}}) {
+  for (const Case c : {Case{10, true, true}, Case{7, true, false}, Case{4.1f, true, false}, Case{3.9f, false, false},
+                       Case{0.5f, false, false}, Case{9, true, true}}) {
     SCOPED_TRACE(c.gap);
     overhead.transform().SetPosition(eye + Vec3{0, 0, c.gap + 1});
     parts[1]->transform().SetPosition(eye + Vec3{0, c.gap + 1, 0});
     Frame();
     EXPECT_EQ(parts[0]->enabled(), c.shown);
-    EXPECT_EQ(parts[1]->enabled(), c.shown);
-    EXPECT_EQ(hide->hiddenCount(), c.shown ? 0 : 2);
+    EXPECT_EQ(parts[1]->enabled(), c.loose) << "debris goes from further off";
+    EXPECT_EQ(hide->hiddenCount(), (c.shown ? 0 : 1) + (c.loose ? 0 : 1));
   }
 }
 
