@@ -146,6 +146,10 @@ class Filter {
   // True when fn may read the records of `pools` by position right now.
   template <class... Ts>
   bool CanWalk(const Pool<Ts>*... pools) const;
+  // Hands out members by position from the start while no member's record has moved (skipping
+  // leavers); returns the index of the first member not handed out.
+  template <class Call, class... Ts>
+  int Walk(const int* entities, int count, Call& call, Pool<Ts>&... pools);
   // Puts every member's records at its own index in each owned pool (a packed filter whose order
   // was broken while it was held).
   void Repack();

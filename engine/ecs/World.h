@@ -201,6 +201,26 @@ bool Filter::CanWalk(const Pool<Ts>*... pools) const {
   return followsPool_ && ((pools == included_[0] && pools->owner_ == nullptr) && ...);
 }
 
+template <class Call, class... Ts>
+int Filter::Walk(const int* entities, int count, Call& call, Pool<Ts>&... pools) {
+  // While nobody has left, no member's record can have moved either: a member loses a record
+  // only after it is marked as leaving. That pass tests one thing, which the compiler can lift
+  // out of the loop for a callback that only writes records, leaving a plain walk down the arrays
+  // (tested after each step, so that the step's loads come first and may be lifted out too).
+  int i = 0;
+  if (count > 0 && inOrder_ && leavingCount_ == 0) {
+    do {
+      call(entities[i], pools.RecordAt(i)...);
+      ++i;
+    } while (i < count && leavingCount_ == 0);
+  }
+  for (; i < count && inOrder_; ++i) {
+    if (leaving_[entities[i]]) continue;
+    call(entities[i], pools.RecordAt(i)...);
+  }
+  return i;
+}
+
 template <class... Ts, class Fn>
 void Filter::Each(Fn&& fn) {
   static_assert(sizeof...(Ts) > 0, "name the included types whose records fn takes");
@@ -235,16 +255,10 @@ void Filter::Each(Fn&& fn) {
   const int count = static_cast<int>(dense_.size());
   int i = 0;
   if (std::apply([&](auto*... pool) { return CanWalk(pool...); }, pools)) {
-    for (; i < count; ++i) {
-      if (leavingCount_ != 0 && leaving_[entities[i]]) continue;
-      std::apply([&](auto*... pool) { call(entities[i], pool->RecordAt(i)...); }, pools);
-      // A record of a member moved: the rest of the pass looks its records up.
-      if (!inOrder_) [[unlikely]] {
-        ++i;
-        break;
-      }
-    }
+    std::apply([&](auto*... pool) { i = Walk(entities, count, call, *pool...); }, pools);
   }
+  // The rest of a pass in which a member's record moved (or every pass of a filter that cannot
+  // walk) looks the records up.
   for (; i < count; ++i) {
     const int e = entities[i];
     if (leavingCount_ != 0 && leaving_[e]) continue;
