@@ -57,19 +57,66 @@ void PhysicsWorld::Impl::SyncStructure() {
     if (j->dirty) RebuildJoint(*j);
 }
 
-void PhysicsWorld::Impl::PushState() {
+void PhysicsWorld::Impl::PushState(Push what) {
   SyncStructure();
+  const uint64_t now = Transform::Clock();
+  // Nothing moved anywhere when the clock stands where it stood; a query needs only what moved.
+  const bool moved = now != pushedClock, fields = what == Push::Everything;
+  if (moved || fields) {
+    PushColliders(moved, fields, now);
+    SyncStructure();
+    PushBodies(moved, fields, now);
+  }
+  pushedClock = now;
+  // Joints: strength and damping in place; anything else rebuilds. They are few, and a rebuild moves
+  // the constraint in Bullet's order, so a query takes their changes as a step would.
+  for (auto& owned : joints) {
+    JointState& js = *owned;
+    const SpringJoint& j = *js.joint;
+    if (j.connectedBody.Get() != js.connectedSeen || j.connectedBody.WasSet() != js.connectedWasSet ||
+        j.anchor != js.anchor || j.connectedAnchor != js.connectedAnchor ||
+        j.autoConfigureConnectedAnchor != js.autoConfigure) {
+      js.dirty = true;
+      structureDirty = true;
+      continue;
+    }
+    if (js.constraint && (j.spring != js.spring || j.damper != js.damper)) {
+      js.spring = j.spring;
+      js.damper = j.damper;
+      js.ApplyGains();
+    }
+  }
+  SyncStructure();
+}
+
+namespace {
+// How far ahead the walks below fetch the components they will read: their fields are scattered in
+// memory, and a step that finds nothing changed is bound by waiting for them.
+constexpr size_t kAhead = 8;
+}  // namespace
+
+void PhysicsWorld::Impl::PushColliders(bool moved, bool fields, uint64_t now) {
   auto markDirty = [&](ColliderState& cs) {
     if (!cs.dirty) dirtyColliders.push_back(&cs);
     cs.dirty = true;
     structureDirty = true;
   };
-  // Colliders: shape fields, scale, ownership, layer, pose.
-  for (auto& owned : colliders) {
-    ColliderState& cs = *owned;
+  // In the order of the list, so that Bullet sees its calls in the same order whatever was skipped.
+  const size_t n = colliderWatch.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(colliderWatch[i + kAhead].collider);
+    ColliderWatch& w = colliderWatch[i];
+    // Pose, hierarchy, scale and layer can have changed only when the stamps say so.
+    if (!moved || !w.transform->ChangedSince(w.syncedAt)) {
+      // A collider waiting to be rebuilt is compared again once it is.
+      if (fields && w.collider->Shape() != w.desc && !w.state->dirty) markDirty(*w.state);
+      continue;
+    }
+    ColliderState& cs = *w.state;
     if (cs.dirty) continue;
+    w.syncedAt = now;
     Collider& c = *cs.collider;
-    const Transform& t = c.transform();
+    const Transform& t = *w.transform;
     // A re-parent anywhere between the collider and its owner (or the root) may change the owner.
     const ChainChange chain = CheckChain(cs, t);
     if (chain == ChainChange::Reparented || c.Shape() != cs.desc || t.lossyScale() != cs.scale) {
@@ -105,12 +152,20 @@ void PhysicsWorld::Impl::PushState() {
       if (cs.owner->inWorld) world.updateSingleAabb(cs.owner->body.get());
     }
   }
-  SyncStructure();
-  // Bodies: fields, then poses.
-  for (auto& owned : bodies) {
-    BodyState& bs = *owned;
-    RefreshBody(bs);
-    const Transform& t = bs.rb->transform();
+}
+
+void PhysicsWorld::Impl::PushBodies(bool moved, bool fields, uint64_t now) {
+  const size_t n = bodyWatch.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(bodyWatch[i + kAhead].rb);
+    BodyWatch& w = bodyWatch[i];
+    const bool placed = moved && w.transform->ChangedSince(w.syncedAt);
+    // The layer is stamped with the pose; the other fields are plain and compared at every step.
+    if (placed || (fields && !w.settings.Same(*w.rb))) RefreshBody(*w.state);
+    if (!placed) continue;
+    w.syncedAt = now;
+    BodyState& bs = *w.state;
+    const Transform& t = *w.transform;
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (p == bs.lastPos && q == bs.lastRot) continue;
@@ -124,24 +179,6 @@ void PhysicsWorld::Impl::PushState() {
       Teleport(bs, Frame(p, q));
     }
   }
-  // Joints: strength and damping in place; anything else rebuilds.
-  for (auto& owned : joints) {
-    JointState& js = *owned;
-    const SpringJoint& j = *js.joint;
-    if (j.connectedBody.Get() != js.connectedSeen || j.connectedBody.WasSet() != js.connectedWasSet ||
-        j.anchor != js.anchor || j.connectedAnchor != js.connectedAnchor ||
-        j.autoConfigureConnectedAnchor != js.autoConfigure) {
-      js.dirty = true;
-      structureDirty = true;
-      continue;
-    }
-    if (js.constraint && (j.spring != js.spring || j.damper != js.damper)) {
-      js.spring = j.spring;
-      js.damper = j.damper;
-      js.ApplyGains();
-    }
-  }
-  SyncStructure();
 }
 
 void PhysicsWorld::Impl::RefreshBody(BodyState& bs) {
@@ -158,10 +195,13 @@ void PhysicsWorld::Impl::RefreshBody(BodyState& bs) {
     bs.drag = rb.drag;
     bs.angularDrag = rb.angularDrag;
     bs.body->setDamping(BulletDamping(bs.drag), BulletDamping(bs.angularDrag));
+    bodyWatch[bs.index].settings.drag = bs.drag;
+    bodyWatch[bs.index].settings.angularDrag = bs.angularDrag;
   }
 }
 
 void PhysicsWorld::Impl::Teleport(BodyState& bs, const btTransform& t) {
+  Stir(bs);
   bs.body->setCenterOfMassTransform(t);
   bs.body->activate(true);
   if (bs.inWorld) world.updateSingleAabb(bs.body.get());
