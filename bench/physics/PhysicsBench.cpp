@@ -7,7 +7,8 @@
 //     through shields);
 //   - a kinematic runner (a trigger around its own bone bodies, shields on holders) running along a
 //     course past static boxes and trigger gates, with loose debris;
-//   - the same runner with the aim lines' ray casts issued between its moves and the step.
+//   - the same runner with the aim lines' ray casts (against the shields' layer, 30 units) issued
+//     between its moves and the step.
 //
 // The sides of a scene run in one benchmark, in turns: every iteration steps each side for a batch
 // (or one whole episode), the side that goes first moving on by one each iteration, and each batch
@@ -456,6 +457,7 @@ constexpr int kBones = 7;
 constexpr int kShields = 4;
 constexpr int kDebris = 30;
 constexpr int kAimRays = 8;  // aim lines in sight at once
+constexpr int kShieldLayer = 12;  // the aim lines see the shields' layer only
 constexpr float kRunPerStep = 0.2f;
 constexpr long kDebrisEvery = 200;  // steps between two drops of the debris
 constexpr float kCourseEnd = 1.5f * kCourseBoxes;
@@ -518,6 +520,7 @@ Runner RunnerScene() {
     holder->AddComponent<Rigidbody>()->isKinematic = true;
     GameObject* shield = s.CreateGameObject("Shield", &holder->transform());
     shield->transform().SetLocalPosition(ShieldLocal(k));
+    shield->SetLayer(kShieldLayer);
     shield->AddComponent<Rigidbody>()->isKinematic = true;
     auto* c = shield->AddComponent<BoxCollider>();
     c->size = {0.8f, 1.2f, 0.1f};
@@ -555,7 +558,8 @@ void StepRunner(Runner& r, bool aim) {
     for (int k = 0; k < kAimRays; ++k) {
       RaycastHit hit;
       const Vec3 from = AimFrom(k, z);
-      if (Physics::Raycast(*r.scene, from, AimAt(z) - from, hit, 30, 0xFFFFFFFFu, QueryTriggers::Collide)) ++r.rayHits;
+      if (Physics::Raycast(*r.scene, from, AimAt(z) - from, hit, 30, 1u << kShieldLayer, QueryTriggers::Collide))
+        ++r.rayHits;
     }
   }
   Step(*r.scene);
@@ -637,6 +641,8 @@ struct RawRunner {
         const Vec3 from = AimFrom(k, z);
         const Vec3 to = from + (AimAt(z) - from).Normalized() * 30;
         btCollisionWorld::ClosestRayResultCallback cb(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z));
+        cb.m_collisionFilterGroup = kAll;
+        cb.m_collisionFilterMask = kShield;
         w.world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
         if (cb.hasHit()) ++rayHits;
       }

@@ -118,6 +118,7 @@ struct ColliderWatch {
   ColliderState* state = nullptr;
   const Transform* transform = nullptr;  // the collider's own
   uint64_t syncedAt = 0;  // clock when pose, hierarchy, scale and layer were last compared (Transform)
+  bool mesh = false;      // a mesh collider, compared at every push
   ColliderShape desc;     // the shape as built
 };
 
@@ -293,7 +294,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<JointState>> joints;
   std::vector<ColliderState*> dirtyColliders;
   bool structureDirty = false;
-  uint64_t pushedClock = 0;  // the transforms' clock at the last push
+  uint64_t pushedClock = 0;     // the transforms' clock at the last push
+  uint64_t pushedSettings = 0;  // the settings' clock at the last push
+  int meshColliders = 0;        // mesh colliders switched on
   uint32_t nextColliderId = 1;
   PairTable pairs;
   int touchingCount = 0;  // pairs in touch after the last step
@@ -319,12 +322,11 @@ struct PhysicsWorld::Impl {
 
   // Brings switched components into the world (owners, compounds, joints).
   void SyncStructure();
-  // What a push reads: a step reads everything; a query what moved (poses, hierarchy, scales and
-  // layers of the objects whose transforms are stamped since), the joints and switched components.
-  enum class Push { Everything, Poses };
-  // Pushes the changes to Bullet, in the order of the lists.
-  void PushState(Push what);
-  // moved: the clock went on since the last push; fields: the plain fields are compared too.
+  // Pushes what changed to Bullet, in the order of the lists: poses, hierarchy, scales and layers of
+  // the objects whose transforms are stamped since, the fields of every component when any setting
+  // was assigned since, mesh shapes, joints and switched components.
+  void PushState();
+  // moved: the transforms' clock went on since the last push; fields: the settings' clock did.
   void PushColliders(bool moved, bool fields, uint64_t now);
   void PushBodies(bool moved, bool fields, uint64_t now);
   // The step itself, then contacts and callbacks.

@@ -57,19 +57,18 @@ void PhysicsWorld::Impl::SyncStructure() {
     if (j->dirty) RebuildJoint(*j);
 }
 
-void PhysicsWorld::Impl::PushState(Push what) {
+void PhysicsWorld::Impl::PushState() {
   SyncStructure();
-  const uint64_t now = Transform::Clock();
-  // Nothing moved anywhere when the clock stands where it stood; a query needs only what moved.
-  const bool moved = now != pushedClock, fields = what == Push::Everything;
-  if (moved || fields) {
-    PushColliders(moved, fields, now);
-    SyncStructure();
-    PushBodies(moved, fields, now);
-  }
+  const uint64_t now = Transform::Clock(), settings = SettingClock();
+  // Nothing moved anywhere while the transforms' clock stands where it stood, and no plain field
+  // changed while the settings' clock does; mesh lists can change in place and are always compared.
+  const bool moved = now != pushedClock, fields = settings != pushedSettings;
+  if (moved || fields || meshColliders > 0) PushColliders(moved, fields, now);
+  SyncStructure();
+  if (moved || fields) PushBodies(moved, fields, now);
   pushedClock = now;
-  // Joints: strength and damping in place; anything else rebuilds. They are few, and a rebuild moves
-  // the constraint in Bullet's order, so a query takes their changes as a step would.
+  pushedSettings = settings;
+  // Joints: strength and damping in place; anything else rebuilds. They are few.
   for (auto& owned : joints) {
     JointState& js = *owned;
     const SpringJoint& j = *js.joint;
@@ -91,7 +90,7 @@ void PhysicsWorld::Impl::PushState(Push what) {
 
 namespace {
 // How far ahead the walks below fetch the components they will read: their fields are scattered in
-// memory, and a step that finds nothing changed is bound by waiting for them.
+// memory, and a walk that finds little changed is bound by waiting for them.
 constexpr size_t kAhead = 8;
 }  // namespace
 
@@ -109,7 +108,7 @@ void PhysicsWorld::Impl::PushColliders(bool moved, bool fields, uint64_t now) {
     // Pose, hierarchy, scale and layer can have changed only when the stamps say so.
     if (!moved || !w.transform->ChangedSince(w.syncedAt)) {
       // A collider waiting to be rebuilt is compared again once it is.
-      if (fields && w.collider->Shape() != w.desc && !w.state->dirty) markDirty(*w.state);
+      if ((fields || w.mesh) && w.collider->Shape() != w.desc && !w.state->dirty) markDirty(*w.state);
       continue;
     }
     ColliderState& cs = *w.state;
@@ -160,7 +159,7 @@ void PhysicsWorld::Impl::PushBodies(bool moved, bool fields, uint64_t now) {
     if (i + kAhead < n) __builtin_prefetch(bodyWatch[i + kAhead].rb);
     BodyWatch& w = bodyWatch[i];
     const bool placed = moved && w.transform->ChangedSince(w.syncedAt);
-    // The layer is stamped with the pose; the other fields are plain and compared at every step.
+    // The layer is stamped with the pose, the other fields with the settings' clock.
     if (placed || (fields && !w.settings.Same(*w.rb))) RefreshBody(*w.state);
     if (!placed) continue;
     w.syncedAt = now;
@@ -185,7 +184,7 @@ void PhysicsWorld::Impl::RefreshBody(BodyState& bs) {
   const Rigidbody& rb = *bs.rb;
   // Mass compared bit for bit, so that a NaN mass does not rebuild the body every step.
   if (rb.isKinematic != bs.kinematic || rb.useGravity != bs.gravity ||
-      std::memcmp(&rb.mass, &bs.mass, sizeof(float)) != 0 || rb.continuousDetection != bs.ccd ||
+      std::memcmp(&rb.mass.value(), &bs.mass, sizeof(float)) != 0 || rb.continuousDetection != bs.ccd ||
       rb.gameObject().layer() != bs.layer) {
     bool in = bs.inWorld;
     RemoveFromWorld(bs);

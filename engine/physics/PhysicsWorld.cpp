@@ -56,7 +56,7 @@ float BulletDamping(float drag) {
 }
 
 bool BodySettings::Same(const Rigidbody& rb) const {
-  return rb.isKinematic == kinematic && rb.useGravity == gravity && std::memcmp(&rb.mass, &mass, sizeof(float)) == 0 &&
+  return rb.isKinematic == kinematic && rb.useGravity == gravity && std::memcmp(&rb.mass.value(), &mass, sizeof(float)) == 0 &&
          rb.continuousDetection == ccd && rb.drag == drag && rb.angularDrag == angularDrag;
 }
 
@@ -180,7 +180,9 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
   cs->id = nextColliderId++;
   cs->index = colliders.size();
   colliders.push_back(std::move(owned));
-  colliderWatch.push_back({&c, cs, &c.transform(), 0, {}});
+  const bool mesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
+  meshColliders += mesh;
+  colliderWatch.push_back({&c, cs, &c.transform(), 0, mesh, {}});
   PhysicsAccess::Set(c, cs);
   dirtyColliders.push_back(cs);
   structureDirty = true;
@@ -192,6 +194,7 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   Detach(*cs);
   EraseValue(dirtyColliders, cs);
   PhysicsAccess::Set(c, nullptr);
+  meshColliders -= colliderWatch[cs->index].mesh;
   SwapRemove(colliderWatch, cs->index);
   SwapRemove(colliders, cs->index);
 }
@@ -382,7 +385,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyState& bs) {
 // ---- the step
 
 void PhysicsWorld::Impl::Step(float dt) {
-  PushState(Push::Everything);
+  PushState();
   SavePoses();
   world.stepSimulation(dt, 0, dt);
   SortMoved();

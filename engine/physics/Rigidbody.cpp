@@ -64,7 +64,7 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
   BodyState* bs = Live(*this);
   if (!bs) {
     // Before the body joins the world only the immediate modes can take effect.
-    if (mode == ForceMode::Impulse) pendingVelocity_ += force / (mass > 1e-4f ? mass : 1e-4f);
+    if (mode == ForceMode::Impulse) pendingVelocity_ += force / (mass > 1e-4f ? mass.value() : 1e-4f);
     else if (mode == ForceMode::VelocityChange) pendingVelocity_ += force;
     return;
   }
