@@ -285,7 +285,7 @@ void PhysicsWorld::Impl::Queue(PairState& p) {
   queued.push_back(p.key);
 }
 
-void PhysicsWorld::Impl::Offer(ColliderState* a, ColliderState* b, bool begins, bool sweep, Vec3 point,
+bool PhysicsWorld::Impl::Offer(ColliderState* a, ColliderState* b, bool begins, bool sweep, Vec3 point,
                                Vec3 normalOnB) {
   const uint64_t key = PairKey(a->id, b->id);
   PairState& p = pairs.Get(key);
@@ -294,7 +294,7 @@ void PhysicsWorld::Impl::Offer(ColliderState* a, ColliderState* b, bool begins, 
     swept.push_back(key);
   }
   // A pair in touch stays so while anything reports it; a new one begins at its first point that begins.
-  if (p.touching || !begins) return;
+  if (p.touching || !begins) return p.touching;
   p.touching = true;
   ++touchingCount;
   BegunPair& e = begun.emplace_back();
@@ -305,6 +305,7 @@ void PhysicsWorld::Impl::Offer(ColliderState* a, ColliderState* b, bool begins, 
   e.normalOnB = normalOnB;
   e.velA = SideVelocity(a);
   e.velB = SideVelocity(b);
+  return true;
 }
 
 void PhysicsWorld::Impl::SweepFastBodies() {
@@ -341,16 +342,31 @@ void PhysicsWorld::Impl::CollectContacts() {
   for (int i = 0; i < manifolds; ++i) {
     if (dispatcher.markedAt[static_cast<size_t>(i)] != dispatcher.round) continue;
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    ContactDispatcher::Reported& was = dispatcher.reported[static_cast<size_t>(i)];
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
     ContactDispatcher::Reported now;
+    if (was.body0 == o0) {
+      now.body0 = o0;
+      now.index0 = was.index0;
+      now.index1 = was.index1;
+      now.a = was.a;
+      now.b = was.b;
+    }
     bool begun[4] = {};
     ColliderState* sides[4][2] = {};
     const int n = std::min(m->getNumContacts(), 4);
     for (int k = 0; k < n; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
-      ColliderState* a = ResolveCollider(o0, pt.m_index0);
-      ColliderState* b = ResolveCollider(o1, pt.m_index1);
+      if (now.body0 != o0 || pt.m_index0 != now.index0 || pt.m_index1 != now.index1) {
+        now.body0 = o0;
+        now.index0 = pt.m_index0;
+        now.index1 = pt.m_index1;
+        now.a = ResolveCollider(o0, pt.m_index0);
+        now.b = ResolveCollider(o1, pt.m_index1);
+      }
+      ColliderState* a = now.a;
+      ColliderState* b = now.b;
       if (!a || !b || a == b) continue;
       // A trigger begins when it truly overlaps; a solid pair as soon as Bullet reports a point, since
       // the solver acts on it in that very step (the speed before it is the impact speed).
@@ -362,14 +378,19 @@ void PhysicsWorld::Impl::CollectContacts() {
       if (seen == now.count) {
         sides[seen][0] = a;
         sides[seen][1] = b;
-        now.keys[now.count++] = PairKey(a->id, b->id);
+        const uint64_t key = PairKey(a->id, b->id);
+        now.keys[now.count++] = key;
+        // Reported and touching when last read: touching still, and nothing here can begin it.
+        for (int w = 0; w < was.count; ++w)
+          if (was.keys[w] == key && (was.touching >> w & 1)) now.touching |= static_cast<uint8_t>(1u << seen);
       }
       begun[seen] = begun[seen] || begins;
-      Offer(a, b, begins, false, FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
-            FromBt(pt.m_normalWorldOnB));
+      if (now.touching >> seen & 1) continue;
+      if (Offer(a, b, begins, false, FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
+                FromBt(pt.m_normalWorldOnB)))
+        now.touching |= static_cast<uint8_t>(1u << seen);
     }
     // The manifold's support moves from the pairs it reported to those it reports now.
-    ContactDispatcher::Reported& was = dispatcher.reported[static_cast<size_t>(i)];
     const auto in = [](const ContactDispatcher::Reported& r, uint64_t key) {
       return std::find(r.keys, r.keys + r.count, key) != r.keys + r.count;
     };

@@ -220,10 +220,18 @@ class ContactDispatcher : public btCollisionDispatcher {
   // Bullet's own near callback, then the manifolds of a pair it processed are marked.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
 
-  // The pairs a manifold reported when last read (a manifold has at most four points).
+  // What a manifold reported when last read (a manifold has at most four points): its pairs, and
+  // which of them touched then. A pair that a manifold goes on reporting cannot have stopped touching.
   struct Reported {
     uint64_t keys[4];
     uint8_t count = 0;
+    uint8_t touching = 0;  // bit k for keys[k]
+    // The colliders that the last resolved point's child indices named: they stay so for the
+    // manifold's life, since a body whose colliders change leaves the world and takes it along.
+    const btCollisionObject* body0 = nullptr;
+    int index0 = -1, index1 = -1;
+    ColliderState* a = nullptr;
+    ColliderState* b = nullptr;
   };
   uint32_t round = 1;                   // a manifold marked with the current round is read at its end
   std::vector<uint32_t> markedAt;       // by manifold index
@@ -311,6 +319,7 @@ struct PhysicsWorld::Impl {
   uint64_t steps = 0;
   std::vector<BodyState*> stirred;  // see BodyState::stirred
   std::vector<BodyState*> saved;    // bodies whose prePose the current step took
+  std::vector<uint64_t> movedBits;  // scratch of SortMoved
 
   // Components switching on and off.
   void AddBody(Rigidbody& rb);
@@ -345,8 +354,8 @@ struct PhysicsWorld::Impl {
   void CollectBegunPairs();
   void SweepFastBodies();
   void CollectContacts();
-  // A point of a pair as the step reports it.
-  void Offer(ColliderState* a, ColliderState* b, bool begins, bool sweep, Vec3 point, Vec3 normalOnB);
+  // A point of a pair as the step reports it. True when the pair touches after it.
+  bool Offer(ColliderState* a, ColliderState* b, bool begins, bool sweep, Vec3 point, Vec3 normalOnB);
   // The pair may have stopped touching: looked at once the round's points are in.
   void Queue(PairState& p);
   // OnTriggerEnter / OnCollisionEnter for the pairs that began.

@@ -431,9 +431,16 @@ void PhysicsWorld::Impl::SavePoses() {
 
 void PhysicsWorld::Impl::SortMoved() {
   std::vector<BodyState*>& moved = solver.moved;
-  for (BodyState* b : moved) b->movedIn = steps;
-  // The lists' order, as a walk over every body would meet them.
-  std::sort(moved.begin(), moved.end(), [](const BodyState* x, const BodyState* y) { return x->index < y->index; });
+  // The lists' order, as a walk over every body would meet them: a bit per body, read in order.
+  movedBits.assign((bodies.size() + 63) / 64, 0);
+  for (BodyState* b : moved) {
+    b->movedIn = steps;
+    movedBits[b->index / 64] |= uint64_t{1} << (b->index % 64);
+  }
+  moved.clear();
+  for (size_t w = 0; w < movedBits.size(); ++w)
+    for (uint64_t bits = movedBits[w]; bits; bits &= bits - 1)
+      moved.push_back(bodies[64 * w + static_cast<size_t>(__builtin_ctzll(bits))].get());
   // A body saved but not moved is at rest now (or kinematic): its pose stays, and its velocity is
   // what the step left (zero once asleep), until something sets them.
   for (BodyState* b : saved)
@@ -448,15 +455,17 @@ void PhysicsWorld::Impl::WritePoses() {
   // from the child's body, and the next step would teleport the child there. Only the bodies that
   // the step moved can have a new pose.
   writeBack.clear();
+  int deepest = 0;
   for (BodyState* b : solver.moved) {
     BodyState& bs = *b;
     if (bs.kinematic || !bs.inWorld || !bs.body->isActive()) continue;
     int depth = 0;
-    for (const Transform* p = bs.rb->transform().parent(); p; p = p->parent()) ++depth;
+    for (const Transform* p = bodyWatch[bs.index].transform->parent(); p; p = p->parent()) ++depth;
+    deepest = std::max(deepest, depth);
     writeBack.push_back({depth, &bs});
   }
-  std::stable_sort(writeBack.begin(), writeBack.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  if (deepest > 0)
+    std::stable_sort(writeBack.begin(), writeBack.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   for (const auto& [depth, body] : writeBack) {
     BodyState& bs = *body;
     const btTransform& tr = bs.body->getWorldTransform();
