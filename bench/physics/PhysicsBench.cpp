@@ -545,7 +545,7 @@ void AdvanceRunner(Runner& r) {
   for (Transform* h : r.holders) h->SetLocalEulerAngles({0, HolderAngle(r.step), 0});
   if (r.step % kDebrisEvery == 0)
     for (int i = 0; i < kDebris; ++i) {
-      r.debris[i]->transform().SetPosition(DebrisPos(i));
+      r.debris[i]->transform().SetPositionAndRotation(DebrisPos(i), Quat{});
       r.debris[i]->SetVelocity({});
       r.debris[i]->SetAngularVelocity({});
     }
