@@ -6,7 +6,9 @@
 // act as a single compound shape; a trigger is kept as a separate volume that
 // moves with its body, so that it reports overlaps without pushing anything.
 // The object's lossy scale scales the shape. Switching a collider off (SetEnabled)
-// or destroying it takes it out of the world at once.
+// or destroying it takes it out of the world at once. The fields are settings
+// (Setting.h): assigned at any time, they take effect at the next physics step
+// or ray cast.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,9 +24,8 @@ namespace engine {
 class GameObject;
 class Rigidbody;
 
-// What a collider asks the physics world to build; compared at a step after
-// any setting changed, so that changed fields (size, centre, trigger flag...)
-// take effect.
+// What a collider asks the physics world to build; compared after any setting
+// changed, so that changed fields (size, centre, trigger flag...) take effect.
 struct ColliderShape {
   enum Kind : uint8_t { Box, Sphere, Capsule, Mesh } kind = Box;
   Vec3 center{};               // local centre

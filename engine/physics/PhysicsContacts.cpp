@@ -19,7 +19,7 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 
 // Whether a body's object lies below `top` in the hierarchy.
 bool IsBelow(const BodyState* body, const Transform* top) {
-  for (const Transform* t = body->rb->transform().parent(); t; t = t->parent())
+  for (const Transform* t = body->transform->parent(); t; t = t->parent())
     if (t == top) return true;
   return false;
 }
@@ -29,7 +29,7 @@ bool IsBelow(const BodyState* body, const Transform* top) {
 // man's trigger over his ragdoll). They would overlap it every step, to no purpose.
 bool OwnTriggerOverOwnBody(const PairSide& trigger, const PairSide& other) {
   if (!trigger.trigger || !trigger.collider || !other.body) return false;
-  const Transform* top = trigger.body ? &trigger.body->rb->transform() : &trigger.collider->collider->transform();
+  const Transform* top = trigger.body ? trigger.body->transform : trigger.collider->transform;
   return IsBelow(other.body, top);
 }
 

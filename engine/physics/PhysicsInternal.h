@@ -48,6 +48,7 @@ struct HandlerCache {
 
 struct ColliderState {
   Collider* collider = nullptr;
+  Transform* transform = nullptr;  // the collider's own
   uint32_t id = 0;  // new for every switch-on; touching pairs are keyed by it
   size_t index = 0;
   BodyState* owner = nullptr;
@@ -81,6 +82,7 @@ struct JointState;
 
 struct BodyState {
   Rigidbody* rb = nullptr;
+  Transform* transform = nullptr;  // the body's own
   size_t index = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
@@ -197,7 +199,6 @@ class PairTable {
   // may move the others.
   PairState& Get(uint64_t key);
   void Erase(uint64_t key);
-  size_t size() const { return size_; }
 
  private:
   size_t Slot(uint64_t key) const;
@@ -217,7 +218,7 @@ class ContactDispatcher : public btCollisionDispatcher {
   btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
   void releaseManifold(btPersistentManifold* m) override;
   void clearManifold(btPersistentManifold* m) override;
-  // Bullet's own near callback, then the manifolds of a pair it processed are marked.
+  // Bullet's own near callback; then, when a side of the pair is awake, the pair's manifolds are marked.
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
 
   // What a manifold reported when last read (a manifold has at most four points): its pairs, and

@@ -9,8 +9,12 @@ namespace engine {
 
 namespace {
 
+// How far ahead the walks over colliders and bodies fetch the components they will read: their
+// fields are scattered in memory, and a walk that finds little changed is bound by waiting for them.
+constexpr size_t kAhead = 8;
+
 // Where a collider's chain stops: below its owner's transform, or past the root when static.
-const Transform* ChainEnd(const ColliderState& cs) { return cs.owner ? &cs.owner->rb->transform() : nullptr; }
+const Transform* ChainEnd(const ColliderState& cs) { return cs.owner ? cs.owner->transform : nullptr; }
 
 enum class ChainChange { None, Moved, Reparented };
 
@@ -37,7 +41,7 @@ ChainChange CheckChain(ColliderState& cs, const Transform& own) {
 void RecordChain(ColliderState& cs) {
   cs.chain.clear();
   const Transform* end = ChainEnd(cs);
-  for (const Transform* t = &cs.collider->transform(); t != end; t = t->parent())
+  for (const Transform* t = cs.transform; t != end; t = t->parent())
     cs.chain.push_back({t, t->localPosition(), t->localRotation()});
 }
 
@@ -87,12 +91,6 @@ void PhysicsWorld::Impl::PushState() {
   }
   SyncStructure();
 }
-
-namespace {
-// How far ahead the walks below fetch the components they will read: their fields are scattered in
-// memory, and a walk that finds little changed is bound by waiting for them.
-constexpr size_t kAhead = 8;
-}  // namespace
 
 void PhysicsWorld::Impl::PushColliders(bool moved, bool fields, uint64_t now) {
   auto markDirty = [&](ColliderState& cs) {

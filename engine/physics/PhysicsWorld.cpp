@@ -93,12 +93,12 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 btTransform PhysicsWorld::Impl::BodyFrame(const BodyState& bs) const {
-  const Transform& t = bs.rb->transform();
+  const Transform& t = *bs.transform;
   return Frame(t.position(), t.rotation());
 }
 
 btTransform PhysicsWorld::Impl::ColliderWorldFrame(const ColliderState& cs) const {
-  const Transform& t = cs.collider->transform();
+  const Transform& t = *cs.transform;
   return Frame(t.position(), t.rotation()) * cs.offset;
 }
 
@@ -119,6 +119,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
   auto owned = std::make_unique<BodyState>();
   BodyState* bs = owned.get();
   bs->rb = &rb;
+  bs->transform = &rb.transform();
   bs->index = bodies.size();
   bodies.push_back(std::move(owned));
   const Transform& t = rb.transform();
@@ -177,12 +178,13 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
   auto owned = std::make_unique<ColliderState>();
   ColliderState* cs = owned.get();
   cs->collider = &c;
+  cs->transform = &c.transform();
   cs->id = nextColliderId++;
   cs->index = colliders.size();
   colliders.push_back(std::move(owned));
   const bool mesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
   meshColliders += mesh;
-  colliderWatch.push_back({&c, cs, &c.transform(), 0, mesh, {}});
+  colliderWatch.push_back({&c, cs, cs->transform, 0, mesh, {}});
   PhysicsAccess::Set(c, cs);
   dirtyColliders.push_back(cs);
   structureDirty = true;
@@ -460,7 +462,7 @@ void PhysicsWorld::Impl::WritePoses() {
     BodyState& bs = *b;
     if (bs.kinematic || !bs.inWorld || !bs.body->isActive()) continue;
     int depth = 0;
-    for (const Transform* p = bodyWatch[bs.index].transform->parent(); p; p = p->parent()) ++depth;
+    for (const Transform* p = bs.transform->parent(); p; p = p->parent()) ++depth;
     deepest = std::max(deepest, depth);
     writeBack.push_back({depth, &bs});
   }
@@ -469,7 +471,7 @@ void PhysicsWorld::Impl::WritePoses() {
   for (const auto& [depth, body] : writeBack) {
     BodyState& bs = *body;
     const btTransform& tr = bs.body->getWorldTransform();
-    Transform& t = bs.rb->transform();
+    Transform& t = *bs.transform;
     t.SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));
     bs.lastPos = t.position();
     bs.lastRot = t.rotation();

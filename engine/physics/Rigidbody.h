@@ -5,7 +5,9 @@
 // object's transform after every step; a kinematic body follows its
 // transform and pushes dynamic bodies out of its way. The body takes its
 // shape from the enabled colliders on its object and on child objects that
-// have no body of their own.
+// have no body of their own. The fields are settings (Setting.h): assigned at
+// any time, they take effect at the next physics step; SetKinematic and
+// SetUseGravity at once.
 #include "engine/core/Component.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/PhysicsHandle.h"
