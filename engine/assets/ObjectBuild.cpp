@@ -1,5 +1,6 @@
 // Building objects from a file's JSON: plain objects, template instances and
 // the overrides an instance writes on its template's objects.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -168,7 +169,13 @@ void SceneBuild::AddComponents(GameObject& go, const Json* list, const std::stri
             target = &c;
             break;
           }
-        if (!target) Error("the object has no " + typeName + " component to override");
+        if (!target) {
+          std::vector<std::string> has;
+          for (auto& c : comps)
+            if (std::find(has.begin(), has.end(), c.info->name) == has.end()) has.push_back(c.info->name);
+          Error("the object has no " + typeName + " component to override" +
+                (has.empty() ? std::string(" (it has no components)") : SuggestName(typeName, has)));
+        }
         else if (!values.is_object()) Error("expected an object of field names to values, got " + detail::JsonKind(values));
         else target->overrides.emplace_back(&values, ov.file);
       }
@@ -221,15 +228,36 @@ void SceneBuild::RecordNames(GameObject& go, const std::string& ownName, const s
 }
 
 std::string SceneBuild::OriginalName(const Json& node) {
-  if (!node.is_object()) return "";
-  if (auto n = node.find("name"); n != node.end() && n->is_string()) return n->get<std::string>();
-  if (auto t = node.find("template"); t != node.end() && t->is_string()) {
-    // Mistakes in the template are reported where the instance is built.
+  // An instance without a name of its own has its template's root's, which may be an instance
+  // again. The chain is followed no further than instances may nest, so a loop of templates
+  // ends here; it is reported where the instance is built, as are other mistakes in it.
+  const Json* n = &node;
+  for (int hops = 0; hops <= kMaxTemplateNesting && n->is_object(); ++hops) {
+    if (auto name = n->find("name"); name != n->end() && name->is_string()) return name->get<std::string>();
+    auto t = n->find("template");
+    if (t == n->end() || !t->is_string()) break;
     std::string problem;
     const Json* tj = cache_.Peek(t->get<std::string>(), problem);
-    if (tj && IsTemplate(*tj)) return OriginalName((*tj)["object"]);
+    if (!tj || !IsTemplate(*tj)) break;
+    n = &(*tj)["object"];
   }
   return "";
+}
+
+std::string SceneBuild::Chain() const {
+  std::string chain = baseFile_;
+  // A template built alone opens with itself.
+  const size_t from = !instanceStack_.empty() && instanceStack_.front() == baseFile_ ? 1 : 0;
+  for (size_t i = from; i < instanceStack_.size(); ++i) chain += " > " + instanceStack_[i];
+  return chain;
+}
+
+bool SceneBuild::OverLimit(bool passed, const std::string& message) {
+  if (stopped_) return true;
+  if (!passed) return false;
+  Error(message);
+  stopped_ = true;
+  return true;
 }
 
 void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::string& file, const std::string& path,
@@ -240,6 +268,15 @@ void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::stri
     return;
   }
   size_t n = list ? list->size() : 0;
+  if (n == 0) return;
+  if (OverLimit(depth_ + 1 > kMaxObjectDepth, "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                                                   " levels, across the files " + Chain()))
+    return;
+  struct Deeper {
+    int& depth;
+    explicit Deeper(int& d) : depth(++d) {}
+    ~Deeper() { --depth; }
+  } deeper(depth_);
   std::vector<std::string> names(n);
   for (size_t i = 0; i < n; ++i) names[i] = OriginalName((*list)[i]);
   std::vector<std::vector<Override>> perChild(n);
@@ -264,6 +301,7 @@ void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::stri
 
 GameObject* SceneBuild::BuildNode(const Json& node, Transform* parent, const std::string& file,
                              const std::string& parentPath, const std::vector<Override>& ovs, size_t index) {
+  if (stopped_) return nullptr;
   PlaceScope place(cur_, owner_);
   const Location& saved = place.saved();
   std::string written = node.is_object() && node.contains("name") && node["name"].is_string()
@@ -296,6 +334,11 @@ GameObject* SceneBuild::BuildNode(const Json& node, Transform* parent, const std
       FileScope inFile(cur_, ov.file);
       CheckName(*ov.changes, name);
     }
+    if (OverLimit(objects_ + 1 > kMaxSceneObjects,
+                  "the load makes more than " + std::to_string(kMaxSceneObjects) + " objects, at " + Chain() +
+                      (instanceStack_.empty() ? "" : " (templates that hold several instances of the next multiply)")))
+      return nullptr;
+    ++objects_;
     go = scene_->CreateGameObject(name, parent);
     if (name != ownName) RecordNames(*go, ownName, here);
     std::string path = parentPath + "/" + name;
@@ -325,11 +368,20 @@ GameObject* SceneBuild::BuildInstance(const Json& node, Transform* parent, const
     return nullptr;
   }
   const std::string tfile = Canonical(t.get<std::string>());
-  for (const std::string& open : instanceStack_)
-    if (open == tfile) {
-      Error("the template '" + tfile + "' contains an instance of itself");
+  for (size_t i = 0; i < instanceStack_.size(); ++i)
+    if (instanceStack_[i] == tfile) {
+      std::string loop;
+      for (size_t k = i; k < instanceStack_.size(); ++k) loop += instanceStack_[k] + " > ";
+      Error("the template '" + tfile + "' contains an instance of itself, through the loop " + loop + tfile);
       return nullptr;
     }
+  {
+    FieldScope s(*this, "template");
+    if (OverLimit(static_cast<int>(instanceStack_.size()) >= kMaxTemplateNesting,
+                  "templates nest deeper than " + std::to_string(kMaxTemplateNesting) + " instances: " + Chain() +
+                      " > " + tfile))
+      return nullptr;
+  }
   const Json* tj = nullptr;
   {
     FieldScope s(*this, "template");
