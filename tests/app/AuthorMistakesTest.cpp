@@ -125,4 +125,14 @@ TEST_F(AuthorMistakes, NumbersThatCannotMakeSenseAreRefusedNamingTheValueAndTheL
   EXPECT_EQ(shipped.code, 0) << shipped.out;
 }
 
+// The author's guide names every template an author can place, so that none is found only by
+// reading the folder.
+TEST(AuthorsGuide, NamesEveryTemplate) {
+  const std::string guide = Slurp(DEFLECT_AUTHOR_GUIDE);
+  for (const char* folder : {"templates", "templates/scenery"})
+    for (const auto& e : fs::directory_iterator(fs::path(DEFLECT_TEST_ASSETS) / folder))
+      if (e.path().extension() == ".json")
+        EXPECT_NE(guide.find(e.path().filename().string()), std::string::npos) << e.path().filename();
+}
+
 }  // namespace
