@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <ostream>
@@ -24,8 +25,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace deflect {
 namespace fs = std::filesystem;
@@ -315,7 +314,8 @@ bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostre
     err << "deflect: --record: " << error << "\n";
     return false;
   }
-  if (wrote != target) err << "deflect: --record: " << options.record << " is a link; the run is written to " << wrote.string() << "\n";
+  if (wrote != target)
+    err << "deflect: --record: " << options.record << " is a link; the run is written to " << wrote.string() << "\n";
   return true;
 }
 

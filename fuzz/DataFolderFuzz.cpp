@@ -78,10 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setAside.insert((dir / name).lexically_normal());
   std::vector<std::pair<fs::path, fs::file_type>> kept;
   bool lockNamed = false;
+  // A folder set aside takes what is in it along.
+  auto movesAside = [&](const fs::path& p) {
+    for (fs::path up = p.lexically_normal(); !up.empty() && up != up.parent_path(); up = up.parent_path())
+      if (setAside.count(up)) return true;
+    return false;
+  };
   for (const fuzz::ArchiveEntry& e : entries) {
     if ((e.kind == fuzz::ArchiveEntry::Kind::Folder || e.kind == fuzz::ArchiveEntry::Kind::Fifo ||
          e.kind == fuzz::ArchiveEntry::Kind::Link) &&
-        !setAside.count((root / e.name).lexically_normal()))
+        !movesAside(root / e.name))
       kept.emplace_back(root / e.name, KindAt(root / e.name));
     if (root / e.name == dir / "prefs.lock") lockNamed = true;
   }

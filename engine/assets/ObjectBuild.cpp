@@ -252,12 +252,10 @@ std::string SceneBuild::Chain() const {
   return chain;
 }
 
-bool SceneBuild::OverLimit(bool passed, const std::string& message) {
-  if (stopped_) return true;
-  if (!passed) return false;
+void SceneBuild::Stop(const std::string& message) {
+  if (stopped_) return;
   Error(message);
   stopped_ = true;
-  return true;
 }
 
 void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::string& file, const std::string& path,
@@ -269,9 +267,10 @@ void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::stri
   }
   size_t n = list ? list->size() : 0;
   if (n == 0) return;
-  if (OverLimit(depth_ + 1 > kMaxObjectDepth, "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
-                                                   " levels, across the files " + Chain()))
+  if (depth_ + 1 > kMaxObjectDepth) {
+    Stop("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels, across the files " + Chain());
     return;
+  }
   struct Deeper {
     int& depth;
     explicit Deeper(int& d) : depth(++d) {}
@@ -334,10 +333,11 @@ GameObject* SceneBuild::BuildNode(const Json& node, Transform* parent, const std
       FileScope inFile(cur_, ov.file);
       CheckName(*ov.changes, name);
     }
-    if (OverLimit(objects_ + 1 > kMaxSceneObjects,
-                  "the load makes more than " + std::to_string(kMaxSceneObjects) + " objects, at " + Chain() +
-                      (instanceStack_.empty() ? "" : " (templates that hold several instances of the next multiply)")))
+    if (objects_ + 1 > kMaxSceneObjects) {
+      Stop("the load makes more than " + std::to_string(kMaxSceneObjects) + " objects, at " + Chain() +
+           (instanceStack_.empty() ? "" : " (templates that hold several instances of the next multiply)"));
       return nullptr;
+    }
     ++objects_;
     go = scene_->CreateGameObject(name, parent);
     if (name != ownName) RecordNames(*go, ownName, here);
@@ -375,12 +375,10 @@ GameObject* SceneBuild::BuildInstance(const Json& node, Transform* parent, const
       Error("the template '" + tfile + "' contains an instance of itself, through the loop " + loop + tfile);
       return nullptr;
     }
-  {
+  if (static_cast<int>(instanceStack_.size()) >= kMaxTemplateNesting) {
     FieldScope s(*this, "template");
-    if (OverLimit(static_cast<int>(instanceStack_.size()) >= kMaxTemplateNesting,
-                  "templates nest deeper than " + std::to_string(kMaxTemplateNesting) + " instances: " + Chain() +
-                      " > " + tfile))
-      return nullptr;
+    Stop("templates nest deeper than " + std::to_string(kMaxTemplateNesting) + " instances: " + Chain() + " > " + tfile);
+    return nullptr;
   }
   const Json* tj = nullptr;
   {

@@ -113,8 +113,8 @@ class SceneBuild final : public LoadContext {
   std::string OriginalName(const Json& node);
   // The files open at the current place, outermost first: "scenes/A.json > templates/B.json".
   std::string Chain() const;
-  // Reports a passed limit once and stops the build; false when building may go on.
-  bool OverLimit(bool passed, const std::string& message);
+  // Reports a passed limit, once, and stops the build: nothing more is built.
+  void Stop(const std::string& message);
   // For an object renamed by overrides: its name as each enclosing file knows it.
   void RecordNames(GameObject& go, const std::string& ownName, const std::vector<Override>& here);
   // Builds a template that a reference names as a file, once per load.
