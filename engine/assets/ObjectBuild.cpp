@@ -1,8 +1,8 @@
 // Building objects from a file's JSON: plain objects, template instances and
 // the overrides an instance writes on its template's objects.
-#include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -153,6 +153,8 @@ void SceneBuild::AddComponents(GameObject& go, const Json* list, const std::stri
     comps.push_back({info, info->cast(*c), fields, file, {}});
   }
   // Field overrides of an instance go to the object's first component of that type.
+  std::unordered_map<std::string, ComponentEntry*> firstOfType;
+  std::vector<std::string> has;
   for (const Override& ov : here) {
     auto f = ov.changes->find("fields");
     if (f == ov.changes->end()) continue;
@@ -161,18 +163,18 @@ void SceneBuild::AddComponents(GameObject& go, const Json* list, const std::stri
     if (!f->is_object()) {
       Error("\"fields\" of an override is an object of component type to fields, got " + detail::JsonKind(*f));
     } else {
+      // The first component of each type, found once for every type an override names.
+      if (firstOfType.empty())
+        for (auto& c : comps) firstOfType.try_emplace(c.info->name, &c);
       for (auto& [typeName, values] : f->items()) {
         FieldScope st(*this, typeName);
-        ComponentEntry* target = nullptr;
-        for (auto& c : comps)
-          if (c.info->name == typeName) {
-            target = &c;
-            break;
-          }
+        auto found = firstOfType.find(typeName);
+        ComponentEntry* target = found == firstOfType.end() ? nullptr : found->second;
         if (!target) {
-          std::vector<std::string> has;
-          for (auto& c : comps)
-            if (std::find(has.begin(), has.end(), c.info->name) == has.end()) has.push_back(c.info->name);
+          // The object's types, each once, in the order of its components: a short list.
+          if (has.empty())
+            for (auto& c : comps)
+              if (firstOfType[c.info->name] == &c) has.push_back(c.info->name);
           Error("the object has no " + typeName + " component to override" +
                 (has.empty() ? std::string(" (it has no components)") : SuggestName(typeName, has)));
         }
@@ -276,17 +278,20 @@ void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::stri
     explicit Deeper(int& d) : depth(++d) {}
     ~Deeper() { --depth; }
   } deeper(depth_);
-  std::vector<std::string> names(n);
-  for (size_t i = 0; i < n; ++i) names[i] = OriginalName((*list)[i]);
   std::vector<std::vector<Override>> perChild(n);
+  // The children by name, so that matching many overrides against many children costs one
+  // look each.
+  std::unordered_map<std::string, std::vector<size_t>> byName;
+  if (!ovs.empty())
+    for (size_t i = 0; i < n; ++i) byName[OriginalName((*list)[i])].push_back(i);
   for (const Override& ov : ovs) {
     if (ov.path.empty()) continue;
     size_t slash = ov.path.find('/');
     std::string head = ov.path.substr(0, slash);
     std::string rest = slash == std::string::npos ? "" : ov.path.substr(slash + 1);
-    std::vector<size_t> hits;
-    for (size_t i = 0; i < n; ++i)
-      if (names[i] == head) hits.push_back(i);
+    auto found = byName.find(head);
+    const std::vector<size_t> none;
+    const std::vector<size_t>& hits = found == byName.end() ? none : found->second;
     if (hits.size() > 1) {
       FileScope inFile(cur_, ov.file);
       Error("the override path '" + ov.path + "' is ambiguous: two children are named '" + head + "'");
