@@ -17,6 +17,7 @@
 #include "game/scenery/DistActivate.h"
 #include "game/scenery/FindCamera.h"
 #include "game/scenery/MoveAB.h"
+#include "game/scenery/HideNearCamera.h"
 #include "game/scenery/SinScale.h"
 
 namespace Dravent {
@@ -76,6 +77,8 @@ void RegisterSceneryTypes() {
       .Field("speed", &MoveAB::speed)
       .Field("offset", &MoveAB::offset)
       .OnLoaded(CheckMoveAB);
+
+  TypeRegistry::Register<HideNearCamera>("HideNearCamera").Field("distance", &HideNearCamera::distance);
 
   TypeRegistry::Register<SinScale>("SinScale")
       .Field("direction", &SinScale::direction)

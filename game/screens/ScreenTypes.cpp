@@ -49,6 +49,8 @@ void RegisterScreenTypes() {
       .Field("progress", &PlayMenu::progress)
       .Field("redSreen", &PlayMenu::redSreen)
       .Field("courseFill", &PlayMenu::courseFill)
+      .Field("hitPoints", &PlayMenu::hitPoints)
+      .Field("earnedText", &PlayMenu::earnedText)
       .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
       .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
       .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
@@ -61,10 +63,16 @@ void RegisterScreenTypes() {
       .Field("runPoints", &WinMenu::runPoints)
       .Field("bestPoints", &WinMenu::bestPoints)
       .Field("bestBadge", &WinMenu::bestBadge)
+      .Field("bonusShare", &WinMenu::bonusShare)
       .Operation("ContinueButton", &WinMenu::ContinueButton)
       .Operation("RestartButton", &WinMenu::RestartButton);
 
-  TypeRegistry::Register<LooseMenu>("LooseMenu").Base<UIController>().Operation("RestartButton", &LooseMenu::RestartButton);
+  TypeRegistry::Register<LooseMenu>("LooseMenu")
+      .Base<UIController>()
+      .Field("runPoints", &LooseMenu::runPoints)
+      .Field("progress", &LooseMenu::progress)
+      .Field("bestPoints", &LooseMenu::bestPoints)
+      .Operation("RestartButton", &LooseMenu::RestartButton);
   RegisterScreenComforts();
 }
 

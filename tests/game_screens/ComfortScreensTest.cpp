@@ -8,7 +8,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/Services.h"
+#include "game/frame/RunStats.h"
+#include "game/player/Player.h"
+#include "game/outcome/WinColliderCheck.h"
 #include "game/screens/FirstPlayHint.h"
+#include "game/screens/LooseMenu.h"
 #include "game/screens/PlayMenu.h"
 #include "game/screens/PlayerSettings.h"
 #include "game/screens/SettingsMenu.h"
@@ -41,6 +45,7 @@ class ComfortScreensTest : public testing::LevelScene {
   SettingsMenu& settings() const { return *scene().FindObjectOfType<SettingsMenu>(); }
   PlayMenu& play() const { return static_cast<PlayMenu&>(*data().ui->playMenu); }
   WinMenu& win() const { return static_cast<WinMenu&>(*data().ui->winMenu); }
+  LooseMenu& loose() const { return static_cast<LooseMenu&>(*data().ui->looseMenu); }
 };
 
 TEST_F(ComfortScreensTest, SettingsOpenOverTheStartScreenAndAreKeptForTheNextLaunch) {
@@ -158,12 +163,13 @@ TEST_F(ComfortScreensTest, TheWinScreenShowsThisRunsPointsAndTheBestKeptPerLevel
     int earned;
     bool beaten;
     int stored;  // the best afterwards
+    int bonus;   // the bonus game's share of what was earned
   };
   const Case table[] = {
-      {"first win", -1, 15, true, 15},
-      {"a better run", 10, 15, true, 15},
-      {"a worse run", 40, 15, false, 40},
-      {"an equal run", 15, 15, false, 15},
+      {"first win", -1, 15, true, 15, 0},
+      {"a better run", 10, 15, true, 15, 5},
+      {"a worse run", 40, 15, false, 40, 0},
+      {"an equal run", 15, 15, false, 15, 10},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.name);
@@ -174,15 +180,49 @@ TEST_F(ComfortScreensTest, TheWinScreenShowsThisRunsPointsAndTheBestKeptPerLevel
     Services::sceneNumber = 3;
     Load(3);
     Services::points += c.earned;  // stored 20, and what this run broke
+    RunStats::Current().bonusPoints = c.bonus;
+    Tap(540, 1500);
+    Frames(30);
+    ASSERT_TRUE(IsUp(data().ui->playMenu));
     world().GetPool<WinMenuTag>().Add(world().NewEntity());
     Frame();
     ASSERT_TRUE(win()._container->activeSelf());
+    EXPECT_FALSE(IsUp(data().ui->playMenu)) << "the counters and the pause button go";
+    EXPECT_EQ(win().bonusShare->text, c.bonus > 0 ? "BONUS +" + std::to_string(c.bonus) : "");
     EXPECT_EQ(win().runPoints->text, std::to_string(c.earned));
     EXPECT_EQ(win().bestPoints->text, "BEST " + std::to_string(c.stored));
     EXPECT_EQ(win().bestBadge->activeSelf(), c.beaten);
     engine::Prefs::Reload();  // as the next launch finds it
     EXPECT_EQ(engine::Prefs::GetInt("Best3", -1), c.stored);
     EXPECT_EQ(engine::Prefs::GetInt("Points", 0), 20) << "the progress keys stay as they were";
+  }
+}
+
+// The lose screen says how the run ended: the points it had earned, how far along the course it
+// got, and the level's best, with the play screen's counters gone from under it.
+TEST_F(ComfortScreensTest, TheLoseScreenSaysHowFarTheRunGotAndTheLevelsBest) {
+  for (int best : {-1, 55}) {
+    SCOPED_TRACE(best);
+    engine::Prefs::SetInts({{"Scene", 1}, {"Level", 1}, {"Points", 20}});
+    engine::Prefs::DeleteKey("Best1");
+    if (best >= 0) engine::Prefs::SetInt("Best1", best);
+    Load(1);
+    Player& runner = *data().scene->player;
+    runner.hp = 1000;  // left alone, the runner would be shot down before it got anywhere
+    StartRun();
+    Frames(200);  // short of the turret in the road
+    Services::points += 15;
+    const float start = 0, finish = data().scene->winZone->transform().position().z;
+    const float z = runner.transform().position().z;
+    runner.Die({0, 1, 0});
+    Frames(2);
+    ASSERT_TRUE(loose()._container->activeSelf());
+    EXPECT_FALSE(IsUp(data().ui->playMenu));
+    EXPECT_EQ(loose().runPoints->text, "POINTS 15");
+    const int percent = static_cast<int>((z - start) / (finish - start) * 100);
+    ASSERT_GT(percent, 5);
+    EXPECT_EQ(loose().progress->text, std::to_string(percent) + "% OF THE COURSE");
+    EXPECT_EQ(loose().bestPoints->text, best < 0 ? "" : "BEST " + std::to_string(best));
   }
 }
 
