@@ -17,6 +17,7 @@ void RegisterScreenComforts() {
   TypeRegistry::Register<PauseMenu>("PauseMenu")
       .Base<UIController>()
       .Field("settings", &PauseMenu::settings)
+      .Field("covers", &PauseMenu::covers)
       .Operation("PauseButton", &PauseMenu::PauseButton)
       .Operation("ResumeButton", &PauseMenu::ResumeButton)
       .Operation("RestartButton", &PauseMenu::RestartButton)
@@ -27,11 +28,13 @@ void RegisterScreenComforts() {
       .Field("effectsLabel", &SettingsMenu::effectsLabel)
       .Field("musicLabel", &SettingsMenu::musicLabel)
       .Field("symbolsLabel", &SettingsMenu::symbolsLabel)
+      .Field("turnLabel", &SettingsMenu::turnLabel)
       .Operation("Open", &SettingsMenu::Open)
       .Operation("Close", &SettingsMenu::Close)
       .Operation("ToggleEffects", &SettingsMenu::ToggleEffects)
       .Operation("ToggleMusic", &SettingsMenu::ToggleMusic)
-      .Operation("ToggleSymbols", &SettingsMenu::ToggleSymbols);
+      .Operation("ToggleSymbols", &SettingsMenu::ToggleSymbols)
+      .Operation("ToggleQuickTurn", &SettingsMenu::ToggleQuickTurn);
 
   TypeRegistry::Register<FirstPlayHint>("FirstPlayHint")
       .Base<UIController>()

@@ -4,10 +4,12 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/LoadChecks.h"
+#include "game/frame/Services.h"
 #include "game/player/PlayerShields.h"
 #include "game/screens/LooseMenu.h"
 #include "game/screens/PlayMenu.h"
@@ -21,6 +23,9 @@ using engine::LoadContext;
 using engine::TypeRegistry;
 
 void RegisterScreenTypes() {
+  // Every button of the screens answers the finger with the same click.
+  engine::Button::clickHook = [] { Services::sound.Play(SoundId::Button); };
+
   // A panel fades its own canvas group and shows its first child; without them it cannot work.
   TypeRegistry::Register<UIController>("UIController").OnLoaded([](UIController& p, LoadContext& ctx) {
     if (!p.gameObject().GetComponent<engine::CanvasGroup>())
@@ -36,6 +41,7 @@ void RegisterScreenTypes() {
       .Field("delay", &StartMenu::delay)
       .Field("playerRands", &StartMenu::playerRands)
       .Field("shield", &StartMenu::shield)
+      .Field("musicTrack", &StartMenu::musicTrack)
       .Operation("StartGame", &StartMenu::StartGame)
       .OnLoaded([](StartMenu& m, LoadContext& ctx) {
         AtLeast(ctx, "delay", m.delay, 0.0f, "it is the seconds between the tap and the run");

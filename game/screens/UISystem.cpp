@@ -48,6 +48,7 @@ void UISystem::Run(engine::ecs::Systems& systems) {
     (parent ? parent->gameObject() : ui.input->gameObject()).SetActive(false);
     static_cast<LooseMenu&>(*ui.looseMenu).ShowResult(static_cast<PlayMenu&>(*ui.playMenu).courseFraction());
     ui.looseMenu->Show(true, 0.5f);
+    Services::sound.SetMusicDucked(true);  // the loss is heard over it, and the retry
     ui.playMenu->Show(false, 0);
     data.analytics->OnLevelLoose(Services::levelNumber);
   }

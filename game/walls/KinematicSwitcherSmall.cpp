@@ -49,7 +49,10 @@ void KinematicSwitcherSmall::OnTriggerEnter(engine::Collider& other) {
 
   Services::AddPoints(points);
   // Only a thrown shield reaches a bonus target; a shield on the ring takes a toll on the road.
-  if (touched.layer() == PhysicsLayers::thrownShield) RunStats::Current().bonusPoints += points;
+  if (touched.layer() == PhysicsLayers::thrownShield) {
+    RunStats::Current().bonusPoints += points;
+    Services::sound.Play(SoundId::BonusTarget);
+  }
   scene().Destroy(&holder, kTextLife);
   scene().Destroy(&touched);
   scene().Destroy(&gameObject());

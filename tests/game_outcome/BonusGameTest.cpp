@@ -206,6 +206,7 @@ TEST_F(BonusGameTest, AThrownShieldTakesTheTargetInItsLineAndItsPoints) {
     LoadTest("Outcome.json", Ring(1));
     RunToFirePhase();
     RunStats::Reset();
+    Services::sound.Reset();
     const int before = Services::points;
     const engine::Handle<Shield> shield(shields()[0]);
     const float x = ThrowNext(0);
@@ -216,6 +217,7 @@ TEST_F(BonusGameTest, AThrownShieldTakesTheTargetInItsLineAndItsPoints) {
     Frames(40);  // 1.2 s in the test's frames: through the whole bonus area
     EXPECT_EQ(Services::points - before, c.points);
     EXPECT_EQ(RunStats::Current().bonusPoints, c.points);
+    EXPECT_EQ(Services::sound.count(SoundId::BonusTarget), c.target < 0 ? 0 : 1);
     EXPECT_NE(DescribeRun(0).find("\"bonus_points\": " + std::to_string(c.points) + "}"), std::string::npos);
     EXPECT_EQ(Targets().size(), c.target < 0 ? 5u : 4u);
     if (c.target < 0) {

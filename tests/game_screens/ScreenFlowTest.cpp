@@ -8,6 +8,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/save/Prefs.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
@@ -260,6 +262,40 @@ TEST_F(ScreenFlowTest, PointsEarnedRiseFromWhereTheyWereEarned) {
     EXPECT_NEAR((shown->transform().position() - at).Magnitude(), 0, 1e-4f);
     Frames(70);
   }
+}
+
+// The red flash marks the edges of the screen: every panel of it lies in a band along an edge,
+// so the shields' colours in the middle stay as they are while it shows.
+TEST_F(ScreenFlowTest, TheRedFlashMarksTheEdgesAndLeavesTheMiddleClear) {
+  Load(1);
+  play().ShowRedScreen();
+  const engine::UiRect screen{0, 0, 1080, 1920};
+  // The rect of an element: its parent's, placed by its own RectTransform when it has one.
+  std::function<engine::UiRect(const engine::Transform&)> rectOf = [&](const engine::Transform& t) {
+    const engine::UiRect parent = t.parent() && t.parent() != &play().redSreen->transform() ? rectOf(*t.parent()) : screen;
+    const auto* rt = t.gameObject().GetComponent<engine::RectTransform>();
+    return rt ? rt->Resolve(parent) : parent;
+  };
+  const engine::Transform& container = play().redSreen->_container->transform();
+  ASSERT_TRUE(container.gameObject().activeSelf());
+  EXPECT_EQ(container.gameObject().GetComponent<engine::Image>(), nullptr) << "no panel over the whole screen";
+  bool left = false, right = false, top = false, bottom = false;
+  int panels = 0;
+  for (const engine::Image* image : container.gameObject().GetComponentsInChildren<engine::Image>()) {
+    const engine::UiRect r = rectOf(image->transform());
+    SCOPED_TRACE(image->gameObject().name);
+    ++panels;
+    // Clear of the middle three fifths across and down.
+    const bool inMiddle = r.x < 0.8f * screen.width && r.x + r.width > 0.2f * screen.width &&
+                          r.y < 0.8f * screen.height && r.y + r.height > 0.2f * screen.height;
+    EXPECT_FALSE(inMiddle) << r.x << " " << r.y << " " << r.width << " " << r.height;
+    left |= r.x <= 0 && r.height >= screen.height;
+    right |= r.x + r.width >= screen.width && r.height >= screen.height;
+    bottom |= r.y <= 0 && r.width >= screen.width;
+    top |= r.y + r.height >= screen.height && r.width >= screen.width;
+  }
+  EXPECT_GT(panels, 0);
+  EXPECT_TRUE(left && right && top && bottom) << "all four edges are marked";
 }
 
 TEST_F(ScreenFlowTest, OpeningFadeTakesOneSecond) {

@@ -21,6 +21,8 @@ class WebAudioOutput : public SoundService {
   void Play(SoundId id) override;
   void SetEffectsEnabled(bool on) override;
   void SetMusicEnabled(bool on) override;
+  void SetMusicTrack(int track) override;
+  void SetMusicDucked(bool ducked) override;
 
   // Fills and returns `frames` samples for the page's audio callback.
   const float* Fill(int frames);
