@@ -58,7 +58,7 @@ void Throw(Shield& s) {
   // The push is the whole of the throw's velocity. While carried, the body was kinematic and
   // the physics tracked the hand's swing as its velocity; an impulse on top of that would send
   // the shield off crooked, up to a target's width sideways over the bonus area.
-  rb.SetVelocity(engine::Vec3::Forward() * (kThrowImpulse / std::max(rb.mass, kMinMass)));
+  rb.SetVelocity(engine::Vec3::Forward() * (kThrowImpulse / std::max(rb.mass.value(), kMinMass)));
   rb.SetAngularVelocity(engine::Vec3::Zero());
   s.gameObject().SetLayer(PhysicsLayers::thrownShield);
   // The second child is what only a carried shield shows.

@@ -28,6 +28,7 @@ using engine::TypeRegistry;
 namespace {
 
 void CheckMoveAB(MoveAB& m, LoadContext& ctx) {
+  AtLeast(ctx, "speed", m.speed, 0.0f, "it is the share of the way covered per second, and below 0 the object never leaves 'a'");
   Require(ctx, "a", m.a);
   Require(ctx, "b", m.b);
   // A marker that is the mover itself, or holds it, would be dragged along by its own motion.
@@ -52,6 +53,7 @@ void CheckBird(Bird& b, LoadContext& ctx) {
 }
 
 void CheckBirdsAnchor(BirdsAnchor& f, LoadContext& ctx) {
+  AtLeast(ctx, "m_hight", f.m_hight, 0, "it is the height the flock climbs when it takes off");
   const engine::GameObject& go = f.gameObject();
   auto* body = go.GetComponent<engine::Rigidbody>();
   if (!body) ctx.Error("a flock's anchor needs a Rigidbody on its own object: the birds' springs end on it");

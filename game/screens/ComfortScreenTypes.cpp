@@ -4,6 +4,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/frame/LoadChecks.h"
 #include "game/screens/FirstPlayHint.h"
 #include "game/screens/PauseMenu.h"
 #include "game/screens/SettingsMenu.h"
@@ -39,7 +40,10 @@ void RegisterScreenComforts() {
       .Base<UIController>()
       .Field("finger", &FirstPlayHint::finger)
       .Field("swing", &FirstPlayHint::swing)
-      .Field("dragPixels", &FirstPlayHint::dragPixels);
+      .Field("dragPixels", &FirstPlayHint::dragPixels)
+      .OnLoaded([](FirstPlayHint& h, engine::LoadContext& ctx) {
+        AtLeast(ctx, "dragPixels", h.dragPixels, 0.0f, "it is how far a press moves to count as a drag");
+      });
 }
 
 }  // namespace Dravent

@@ -44,6 +44,7 @@ void RegisterScreenTypes() {
       .Field("musicTrack", &StartMenu::musicTrack)
       .Operation("StartGame", &StartMenu::StartGame)
       .OnLoaded([](StartMenu& m, LoadContext& ctx) {
+        AtLeast(ctx, "delay", m.delay, 0.0f, "it is the seconds between the tap and the run");
         Require<engine::Text>(ctx, "levelN", m.levelN);
         Require<engine::Text>(ctx, "levelN1", m.levelN1);
         Require<engine::GameObject>(ctx, "StartPanel", m.StartPanel);
