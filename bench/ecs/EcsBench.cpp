@@ -15,7 +15,8 @@
 #include "engine/ecs/World.h"
 
 namespace ecsbench {
-namespace {
+// The cases of each side share their names, so each side keeps them in a namespace of its own.
+namespace own {
 
 using namespace engine::ecs;
 
@@ -145,23 +146,6 @@ struct IterationCase : Case {
   }
 };
 
-// The work of each pass, the same as the reference's.
-struct MoveOne {
-  void operator()(Position& pos) const { pos.x += 1.0f; }
-};
-struct MoveTwo {
-  void operator()(Position& pos, const Velocity& vel) const {
-    pos.x += vel.x;
-    pos.y += vel.y;
-    pos.z += vel.z;
-  }
-};
-struct MoveThree {
-  void operator()(Position& pos, const Velocity& vel, const Health& health) const {
-    pos.x += vel.x * static_cast<float>(health.hp);
-  }
-};
-
 // A pass of Filter::Each over the records of Types, through a plain filter (records looked up,
 // except for a filter of one type alone, which walks its pool) or a packed one (records read
 // straight down the arrays).
@@ -198,9 +182,10 @@ using Plain = Iterate<false, Exc<Frozen>, Fn, Types...>;
 template <class Fn, class... Types>
 using Packed = Iterate<true, Exc<Frozen>, Fn, Types...>;
 
-}  // namespace
+}  // namespace own
 
 std::unique_ptr<Case> MakeDeflectCase(std::string_view name) {
+  using namespace own;
   static const std::map<std::string, std::function<std::unique_ptr<Case>()>, std::less<>> cases = {
       {"create", [] { return std::make_unique<Create>(); }},
       {"create_with_position", [] { return std::make_unique<CreateWithPosition>(); }},

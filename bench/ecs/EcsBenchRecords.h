@@ -22,6 +22,24 @@ struct Health {
 };
 struct Frozen {};  // a tag, excluded by the iteration cases
 
+// The work of each iteration pass, the same on both sides; function objects, so that both
+// frameworks' loops inline them.
+struct MoveOne {
+  void operator()(Position& pos) const { pos.x += 1.0f; }
+};
+struct MoveTwo {
+  void operator()(Position& pos, const Velocity& vel) const {
+    pos.x += vel.x;
+    pos.y += vel.y;
+    pos.z += vel.z;
+  }
+};
+struct MoveThree {
+  void operator()(Position& pos, const Velocity& vel, const Health& health) const {
+    pos.x += vel.x * static_cast<float>(health.hp);
+  }
+};
+
 // One operation on one framework. The pairing (EcsBenchMain.cpp) calls Prepare, untimed, before
 // every timed Run, so that a case that consumes its world (creating, destroying, adding) starts
 // each run from the same state.

@@ -14,7 +14,8 @@
 #include "EcsBenchRecords.h"
 
 namespace ecsbench {
-namespace {
+// The cases of each side share their names, so each side keeps them in a namespace of its own.
+namespace reference {
 
 // Kept in creation order and destroyed in that order, as on the other side.
 struct EntitiesCase : Case {
@@ -131,23 +132,6 @@ struct IterationCase : Case {
   }
 };
 
-// The work of each pass, as function objects so that each() inlines them.
-struct MoveOne {
-  void operator()(Position& pos) const { pos.x += 1.0f; }
-};
-struct MoveTwo {
-  void operator()(Position& pos, const Velocity& vel) const {
-    pos.x += vel.x;
-    pos.y += vel.y;
-    pos.z += vel.z;
-  }
-};
-struct MoveThree {
-  void operator()(Position& pos, const Velocity& vel, const Health& health) const {
-    pos.x += vel.x * static_cast<float>(health.hp);
-  }
-};
-
 // A view, or an owning group, over Types, without Frozen when kExclude; the group is made after
 // the world is filled, so that it starts packed.
 template <bool kGroup, bool kExclude, class Fn, class... Types>
@@ -192,9 +176,10 @@ using ViewExcluded = Iterate<false, true, Fn, Types...>;
 template <class Fn, class... Types>
 using GroupExcluded = Iterate<true, true, Fn, Types...>;
 
-}  // namespace
+}  // namespace reference
 
 std::unique_ptr<Case> MakeReferenceCase(std::string_view name) {
+  using namespace reference;
   static const std::map<std::string, std::function<std::unique_ptr<Case>()>, std::less<>> cases = {
       {"create", [] { return std::make_unique<Create>(); }},
       {"create_with_position", [] { return std::make_unique<CreateWithPosition>(); }},
