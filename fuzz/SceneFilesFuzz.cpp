@@ -22,18 +22,13 @@ namespace {
 
 constexpr long kFrames = 30;
 
-struct NullBuffer : std::streambuf {
-  int overflow(int c) override { return c; }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietLog();
   deflect::RegisterTypes();
   fuzz::AssetsMirror();
-  fuzz::fs::create_directories(fuzz::ScratchDir() / "data");
-  engine::Prefs::SetDataDir(fuzz::ScratchDir() / "data");
+  fuzz::UseScratchDataDir();
   std::string error;
   if (!engine::InstallBuildList(std::string(DEFLECT_ASSETS_DIR) + "/build.json", &error)) fuzz::Fail(error);
   return 0;
@@ -46,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<fuzz::ArchiveEntry> entries = fuzz::ParseArchive(data, size, "scene.json");
   fuzz::UnpackArchive(entries, folder);
 
-  NullBuffer sink;
+  fuzz::NullBuffer sink;
   std::ostream quiet(&sink);
   engine::SceneLoader loader(assets.string());
   engine::SceneLoadResult result = loader.Load("fuzz/scene.json");

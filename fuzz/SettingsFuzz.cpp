@@ -45,8 +45,7 @@ Expected Expect(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietLog();
-  fuzz::fs::create_directories(fuzz::ScratchDir() / "data");
-  engine::Prefs::SetDataDir(fuzz::ScratchDir() / "data");
+  fuzz::UseScratchDataDir();
   return 0;
 }
 
