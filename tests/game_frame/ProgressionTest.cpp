@@ -135,11 +135,15 @@ TEST_F(ProgressionTest, ALargerBuildResumesOrderedScenesFromTheStoredScene) {
 }
 
 TEST_F(ProgressionTest, StoredSceneOutsideTheBuildFallsBackToTheFirstLevelScene) {
-  engine::Prefs::SetInts({{"Scene", 9}, {"Level", 12}, {"Points", 5}});
-  Launch();
-  EXPECT_EQ(ActiveIndex(), 1);
-  EXPECT_EQ(Services::levelNumber, 12);
-  EXPECT_EQ(engine::Prefs::GetInt("Scene", -1), 9) << "the save is left as it was until the next win";
+  // The build has scenes 0 (the loader) to 5.
+  for (int stored : {9, 6, 0, -2}) {
+    SCOPED_TRACE(stored);
+    engine::Prefs::SetInts({{"Scene", stored}, {"Level", 12}, {"Points", 5}});
+    Launch();
+    EXPECT_EQ(ActiveIndex(), 1);
+    EXPECT_EQ(Services::levelNumber, 12);
+    EXPECT_EQ(engine::Prefs::GetInt("Scene", -1), stored) << "the save is left as it was until the next win";
+  }
 }
 
 TEST_F(ProgressionTest, SceneAheadOfItsLevelNeverAdvancesPastTheBuild) {

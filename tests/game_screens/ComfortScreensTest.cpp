@@ -319,6 +319,11 @@ TEST_F(ComfortScreensTest, TheLoseScreenSaysHowFarTheRunGotAndTheLevelsBest) {
     EXPECT_EQ(loose().progress->text, std::to_string(percent) + "% OF THE COURSE");
     EXPECT_EQ(loose().bestPoints->text, best < 0 ? "" : "BEST " + std::to_string(best));
   }
+  // Rounded down: a run that fell just short of the line never reads as the whole course.
+  for (const auto& [fraction, shown] : {std::pair{0.996f, "99%"}, {0.505f, "50%"}, {1.0f, "100%"}, {-0.2f, "0%"}}) {
+    loose().ShowResult(fraction);
+    EXPECT_EQ(loose().progress->text, std::string(shown) + " OF THE COURSE") << fraction;
+  }
 }
 
 }  // namespace

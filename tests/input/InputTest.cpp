@@ -153,6 +153,24 @@ TEST(InputScript, ARecordedRunCarriesItsSeedAndAPlainListNone) {
   EXPECT_FALSE(plain->seed());
 }
 
+// Keys ride in the same list as the pointer, from the very first frame, and are kept in frame order.
+TEST(InputScript, KeyEventsAreKeptApartInFrameOrderFromTheFirstFrame) {
+  std::string err;
+  auto script = InputScript::FromJson(nlohmann::json::parse(R"([
+      {"frame": 5, "type": "key", "key": "escape"},
+      {"frame": 2, "type": "down", "x": 1, "y": 2},
+      {"frame": 0, "type": "key", "key": "p"}])"),
+                                      "keys", &err);
+  ASSERT_TRUE(script) << err;
+  ASSERT_EQ(script->keys().size(), 2u);
+  EXPECT_EQ(script->keys()[0].frame, 0);
+  EXPECT_EQ(script->keys()[0].key, "p");
+  EXPECT_EQ(script->keys()[1].frame, 5);
+  EXPECT_EQ(script->keys()[1].key, "escape");
+  ASSERT_EQ(script->events().size(), 1u);
+  EXPECT_EQ(script->events()[0].frame, 2);
+}
+
 TEST(InputScriptErrors, UnreadableFilesAreReportedWithTheirPath) {
   std::string err;
   EXPECT_FALSE(InputScript::Load(DEFLECT_TEST_DATA "/missing.json", &err));

@@ -34,7 +34,8 @@ void Release(float x, float y) {
 }
 
 enum class Twist { None, ButtonOff, GroupLocked, GroupClear, ContainerInactive, ReleaseOutside, PressOutside,
-                   CoveredByPanel, CoverLetsThrough, LockedWhilePressed };
+                   CoveredByPanel, CoverLetsThrough, LockedWhilePressed, CoverFadedOut, CoverOnCanvasBelow,
+                   CoverOnCanvasAbove };
 
 struct ClickCase {
   const char* name;
@@ -67,6 +68,19 @@ TEST_P(ClickTest, ClickReachesTheButtonOnlyWhenItCanBePressed) {
       cover->gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false;
       break;
     }
+    case Twist::CoverFadedOut: {
+      Image* cover = AddPanel("Cover", nullptr, 0, 0, 1080, 1920, Color(1, 0, 0, 0.3f));
+      cover->gameObject().AddComponent<CanvasGroup>()->alpha = 0;
+      break;
+    }
+    case Twist::CoverOnCanvasBelow:
+    case Twist::CoverOnCanvasAbove: {
+      // Canvases stack by their sorting order, whatever the order they were made in.
+      GameObject* other = scene->CreateGameObject("Other");
+      other->AddComponent<Canvas>()->sortingOrder = c.twist == Twist::CoverOnCanvasAbove ? 1 : -1;
+      AddPanel("Cover", other, 0, 0, 1080, 1920, Color(1, 0, 0, 0.3f));
+      break;
+    }
     default: break;
   }
   FrameLoop::Frame(1 / 60.f);
@@ -87,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"PressedOutside", Twist::PressOutside, 0},
                       ClickCase{"CoveredByAPanelOnTop", Twist::CoveredByPanel, 0},
                       ClickCase{"CoverThatLetsHitsThrough", Twist::CoverLetsThrough, 1},
-                      ClickCase{"LockedBetweenPressAndRelease", Twist::LockedWhilePressed, 0}),
+                      ClickCase{"LockedBetweenPressAndRelease", Twist::LockedWhilePressed, 0},
+                      ClickCase{"CoverFadedOut", Twist::CoverFadedOut, 1},
+                      ClickCase{"CoverOnACanvasBelow", Twist::CoverOnCanvasBelow, 1},
+                      ClickCase{"CoverOnACanvasAbove", Twist::CoverOnCanvasAbove, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, TapWithinOneFrameClicksOnce) {
