@@ -73,6 +73,7 @@ TEST_F(BuildListTest, BrokenBuildFilesAreRefused) {
       {"{\"scenes\": [3]}", "scene 0 must be a file name"},
       {"{\"levels\": []}", "a build file is"},
       {"{\"scenes\": [", "bad JSON"},
+      {"{\"scenes\": [\"scenes/Loader.json\"], \"music\": 1}", "unknown key 'music'"},
   };
   for (auto& [text, message] : cases) {
     std::ofstream(dir / "build.json") << text;

@@ -69,6 +69,18 @@ TEST_F(ObjectTest, HandlesTestFalseFromTheMomentOfDestroy) {
   EXPECT_FALSE(hChild);
 }
 
+// Slots of freed objects are taken again: a long run that makes and frees bullets, pieces and
+// labels keeps its table as large as what is alive at once.
+TEST_F(ObjectTest, FreedSlotsAreReused) {
+  const size_t before = ObjectTable::LiveCount();
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20; ++i) scene().CreateGameObject("Shot")->AddComponent<Marker>();
+    for (GameObject* r : std::vector<GameObject*>(scene().roots().begin(), scene().roots().end())) scene().Destroy(r);
+    Frames(1);
+    EXPECT_EQ(ObjectTable::LiveCount(), before) << round;
+  }
+}
+
 TEST_F(ObjectTest, DestroyingAComponentLeavesItsObject) {
   GameObject* go = scene().CreateGameObject("Box");
   auto* m = go->AddComponent<Marker>();

@@ -129,6 +129,21 @@ TEST_F(RenderListTest, OutOfViewAndInvisibleAreCulledButCastersKeepTheirShadow) 
   EXPECT_EQ(casting, 1);
 }
 
+// Off to the side of the view but in the sun's reach, a body is not drawn and still lays its
+// shadow into the picture.
+TEST_F(RenderListTest, ACasterOutOfViewStillCastsItsShadow) {
+  GameObject* sun = scene->CreateGameObject("Sun");
+  sun->transform().SetRotation(Quat::Euler(50, 30, 0));
+  sun->AddComponent<Light>();
+  Add({8, 0, -5}, Mesh::Box());
+  RenderList l = Build();
+  int drawn = 0, casting = 0;
+  for (auto& b : l.opaque) drawn += b.instanceCount;
+  for (auto& b : l.shadowCasters) casting += b.instanceCount;
+  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(casting, 1);
+}
+
 TEST_F(RenderListTest, MaterialInstanceIsPerRendererAndCopiedWithTheObject) {
   auto shared = std::make_shared<Material>();
   MeshRenderer* a = Add({0, 0, 0}, Mesh::Box());
@@ -150,8 +165,16 @@ TEST(RenderScaleControllerTest, DropsUnderLoadAndProbesBackUpWithBackOff) {
   RenderScaleController c;
   c.targetFps = 60;
   float scale = 1;
-  for (int i = 0; i < 400; ++i) scale = c.Update(1 / 20.0f, scale);  // far over budget
+  // Each change is given 20 frames for the average to settle before the next one.
+  std::vector<int> changedAt;
+  for (int i = 0; i < 400; ++i) {
+    const float next = c.Update(1 / 20.0f, scale);  // far over budget
+    if (next != scale) changedAt.push_back(i);
+    scale = next;
+  }
   EXPECT_FLOAT_EQ(scale, c.minScale);
+  ASSERT_GE(changedAt.size(), 2u);
+  for (size_t k = 1; k < changedAt.size(); ++k) EXPECT_EQ(changedAt[k] - changedAt[k - 1], 20) << k;
 
   // Frames at the vsync rate: after a calm spell it steps up again.
   for (int i = 0; i < 200; ++i) scale = c.Update(1 / 60.0f, scale);
