@@ -123,6 +123,16 @@ TEST(Mixer, TheMusicWrapsAtItsLoopAndItsSwitchSilencesIt) {
   EXPECT_EQ(Peak(MixFor(mixer, kRate / 4)), 0.0f);
 }
 
+// Any track number names a loop: they count round, below zero as above the last.
+TEST(Mixer, TrackNumbersCountRoundTheLoops) {
+  Mixer mixer(Bank());
+  for (const auto& [asked, played] : {std::pair{-1, kMusicTracks - 1}, {kMusicTracks, 0}, {-kMusicTracks - 2, kMusicTracks - 2},
+                                      {2 * kMusicTracks + 1, 1}}) {
+    mixer.SetMusicTrack(asked);
+    EXPECT_EQ(mixer.musicTrack(), played) << asked;
+  }
+}
+
 // A change of loop fades the old one out and starts the new one from its beginning; ducking
 // glides the music down to its ducked level and back, and the music keeps its place.
 TEST(Mixer, AChangeOfLoopStartsItFromItsBeginningAndDuckingGlidesDownAndBack) {

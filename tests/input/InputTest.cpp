@@ -75,6 +75,10 @@ TEST_F(InputTest, PositionIsFlippedToBottomLeftOrigin) {
   EXPECT_EQ(Input::mousePosition(), engine::Vec3(200, 450, 0));
   EXPECT_EQ(Input::screenWidth(), 800);
   EXPECT_EQ(Input::screenHeight(), 600);
+  // A window reported with no size (minimised) still gives a size to divide by.
+  Input::SetScreenSize(0, -4);
+  EXPECT_EQ(Input::screenWidth(), 1);
+  EXPECT_EQ(Input::screenHeight(), 1);
 }
 
 TEST_F(InputTest, ScriptFeedsEachFrameInOrder) {

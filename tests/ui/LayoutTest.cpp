@@ -106,6 +106,7 @@ TEST_F(UiTest, GroupAlphaAndInteractableMultiplyDownTheTree) {
   outerGroup->SetEnabled(false);  // a switched-off group counts for nothing
   m.Layout(1080, 1920);
   EXPECT_FLOAT_EQ(m.Find(*leaf)->alpha, 0.4f);
+  EXPECT_FLOAT_EQ(CanvasModule::EffectiveAlpha(*leaf), 0.4f);
   EXPECT_TRUE(m.Find(*leaf)->interactable);
 
   inner->SetActive(false);  // an inactive branch is not laid out at all
