@@ -250,6 +250,16 @@ TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsT
     EXPECT_EQ(parts[1]->enabled(), c.loose) << "debris goes from further off";
     EXPECT_EQ(hide->hiddenCount(), (c.shown ? 0 : 1) + (c.loose ? 0 : 1));
   }
+  // A renderer with nothing to draw has no size to measure: it is passed over, as it is.
+  engine::GameObject& empty = *scene->CreateGameObject("Empty", &overhead.transform());
+  engine::MeshRenderer* blank = empty.AddComponent<engine::MeshRenderer>();
+  auto* again = scene->CreateGameObject("Overhead2")->AddComponent<HideNearCamera>();
+  empty.transform().SetParent(&again->transform(), false);
+  again->distance = 4;
+  again->transform().SetPosition(eye + Vec3{0, 0, 1});
+  Frame();
+  EXPECT_TRUE(blank->enabled());
+  EXPECT_EQ(again->hiddenCount(), 0);
 }
 
 }  // namespace

@@ -109,6 +109,10 @@ TEST_F(ComfortScreensTest, QuickTurningDoublesWhatADragTurnsAndIsKept) {
   const float quick = turnOfADrag();
   EXPECT_NEAR(quick, 2 * standard, 0.02f * standard);
   EXPECT_LE(120.0f / quick, 1080.0f / 3 + 1) << "pixels for one step of a three-shield ring";
+  // A level starts with what is stored, not with what this run switched last.
+  engine::Settings::SetBool("quickTurn", false);
+  engine::Settings::Reload();
+  EXPECT_NEAR(turnOfADrag(), standard, 0.02f * standard);
   PlayerSettings::SetQuickTurn(false);
 }
 

@@ -36,5 +36,21 @@ TEST_F(PendingPush, ImmediatePushesToABodyNotYetInTheWorldAreKeptOthersAreDroppe
   }
 }
 
+// A kinematic body is moved by its owner alone: no push moves it.
+TEST_F(PendingPush, NoPushMovesAKinematicBody) {
+  float y = 0;
+  for (ForceMode mode : {ForceMode::Force, ForceMode::Acceleration, ForceMode::Impulse, ForceMode::VelocityChange}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    GameObject* go = Object("Kinematic", {0, y -= 10, 0});
+    Rigidbody* rb = Body(go, true);
+    Ball(go);
+    Steps(1);
+    rb->AddForce({10, 0, 0}, mode);
+    Steps(2);
+    EXPECT_EQ(rb->velocity(), Vec3::Zero());
+    EXPECT_NEAR(go->transform().position().x, 0, 1e-6f);
+  }
+}
+
 }  // namespace
 }  // namespace engine::test
