@@ -53,6 +53,21 @@ TEST_F(RenderListTest, SameMeshInstancesShareOneBatchWhateverTheirColours) {
   EXPECT_TRUE(l.transparent.empty());
 }
 
+// The render queue orders the opaque batches first, whichever mesh each one draws.
+TEST_F(RenderListTest, OpaqueBatchesFollowTheirQueue) {
+  for (bool boxFirst : {true, false}) {
+    SCOPED_TRACE(boxFirst ? "the box in the earlier queue" : "the sphere in the earlier queue");
+    TearDown();
+    SetUp();
+    Add({0, 0, 5}, Mesh::Box(), Color::White(), boxFirst ? 1500 : 2500);
+    Add({1, 0, 5}, Mesh::Sphere(), Color::White(), boxFirst ? 2500 : 1500);
+    RenderList l = Build();
+    ASSERT_EQ(l.opaque.size(), 2u);
+    EXPECT_EQ(l.opaque[0].renderQueue, 1500);
+    EXPECT_EQ(l.opaque[0].mesh, boxFirst ? Mesh::Box() : Mesh::Sphere());
+  }
+}
+
 TEST_F(RenderListTest, OpaqueInstancesOfABatchRunNearToFar) {
   for (float z : {9.0f, 3.0f, 6.0f}) Add({0, 0, z}, Mesh::Box());
   Add({1, 0, 1}, Mesh::Sphere());

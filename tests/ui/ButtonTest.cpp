@@ -35,7 +35,7 @@ void Release(float x, float y) {
 
 enum class Twist { None, ButtonOff, GroupLocked, GroupClear, ContainerInactive, ReleaseOutside, PressOutside,
                    CoveredByPanel, CoverLetsThrough, LockedWhilePressed, CoverFadedOut, CoverOnCanvasBelow,
-                   CoverOnCanvasAbove };
+                   CoverOnCanvasAbove, ButtonSwitchedOff };
 
 struct ClickCase {
   const char* name;
@@ -59,6 +59,7 @@ TEST_P(ClickTest, ClickReachesTheButtonOnlyWhenItCanBePressed) {
 
   switch (c.twist) {
     case Twist::ButtonOff: button->interactable = false; break;
+    case Twist::ButtonSwitchedOff: button->SetEnabled(false); break;
     case Twist::GroupLocked: group->interactable = false; break;
     case Twist::GroupClear: group->alpha = 0; break;
     case Twist::ContainerInactive: container->SetActive(false); break;
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ClickTest,
     ::testing::Values(ClickCase{"PressAndReleaseInside", Twist::None, 1},
                       ClickCase{"ButtonNotInteractable", Twist::ButtonOff, 0},
+                      ClickCase{"ButtonSwitchedOff", Twist::ButtonSwitchedOff, 0},
                       ClickCase{"GroupAboveNotInteractable", Twist::GroupLocked, 0},
                       ClickCase{"GroupAboveFullyClear", Twist::GroupClear, 0},
                       ClickCase{"ContainerInactive", Twist::ContainerInactive, 0},
