@@ -38,6 +38,12 @@ TEST(Mixer, AHundredShotsInOneFrameBecomeOneVoiceThatDoesNotClip) {
   EXPECT_GT(Peak(out), RecipeOf(SoundId::Shot).level);  // louder than one shot
   EXPECT_LE(Peak(out), Mixer::kCeiling);
   EXPECT_EQ(mixer.activeVoices(), 0);  // played out
+
+  // Once a shot has begun to sound, the next is a voice of its own.
+  mixer.Play(SoundId::Shot);
+  MixFor(mixer, 1);
+  mixer.Play(SoundId::Shot);
+  EXPECT_EQ(mixer.voicesOf(SoundId::Shot), 2);
 }
 
 TEST(Mixer, EveryEffectEveryFewMillisecondsStaysWithinTheLimitAndTheRange) {

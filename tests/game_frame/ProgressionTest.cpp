@@ -85,7 +85,7 @@ TEST_F(ProgressionTest, SixSceneBuildPlaysInOrderThenPicksScenesAtRandom) {
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
 
   std::set<int> scenes;
-  for (int level = 6; level <= 40; ++level) {
+  for (int level = 6; level <= 60; ++level) {
     Continue();
     EXPECT_EQ(Services::levelNumber, level);
     EXPECT_GE(Services::sceneNumber, 1);
@@ -94,7 +94,7 @@ TEST_F(ProgressionTest, SixSceneBuildPlaysInOrderThenPicksScenesAtRandom) {
     EXPECT_EQ(Stored(), std::make_pair(Services::sceneNumber, level));
     scenes.insert(Services::sceneNumber);
   }
-  EXPECT_GT(scenes.size(), 2u) << "later scenes are drawn from the whole build";
+  EXPECT_EQ(scenes, (std::set<int>{1, 2, 3, 4, 5})) << "later scenes are drawn from the whole build";
 }
 
 TEST_F(ProgressionTest, ContinueStoresAllThreeValuesThatTheNextLaunchReads) {

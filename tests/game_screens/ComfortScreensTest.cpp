@@ -183,6 +183,18 @@ TEST_F(ComfortScreensTest, TheFirstPlayHintShowsOnAFreshFirstLevelUntilTheFirstD
   EXPECT_FALSE(hint()._container->activeSelf());
 }
 
+// Frames too slow for the fade-out to reach its last twentieth (a window held up) still leave the
+// hint put away once the fade's time is up.
+TEST_F(ComfortScreensTest, SlowFramesDuringTheHintsFadeStillPutItAway) {
+  Load(1);
+  StartRun();
+  ASSERT_TRUE(hint().showing());
+  DragAcross();
+  ASSERT_FALSE(hint().showing());
+  for (int i = 0; i < 4; ++i) Frame(0.3f);
+  EXPECT_FALSE(hint()._container->activeSelf());
+}
+
 // Under the pause screen the hint would show through its buttons: it is put away while paused
 // and comes back, still to be followed, on resume.
 TEST_F(ComfortScreensTest, TheHintIsPutAwayWhilePausedAndComesBackOnResume) {

@@ -157,6 +157,20 @@ TEST(InputScript, ARecordedRunCarriesItsSeedAndAPlainListNone) {
   EXPECT_FALSE(plain->seed());
 }
 
+// A move is the pointer passing over, never a press.
+TEST(InputScript, AMoveWithoutAPressPressesNothing) {
+  Input::Reset();
+  std::string err;
+  auto script = InputScript::FromJson(nlohmann::json::parse(R"([{"frame": 0, "type": "move", "x": 5, "y": 6}])"), "m", &err);
+  ASSERT_TRUE(script) << err;
+  Input::BeginFrame();
+  script->Apply(0);
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_FALSE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::mousePosition().x, 5);
+  Input::Reset();
+}
+
 // Keys ride in the same list as the pointer, from the very first frame, and are kept in frame order.
 TEST(InputScript, KeyEventsAreKeptApartInFrameOrderFromTheFirstFrame) {
   std::string err;

@@ -53,6 +53,15 @@ TEST_F(RenderListTest, SameMeshInstancesShareOneBatchWhateverTheirColours) {
   EXPECT_TRUE(l.transparent.empty());
 }
 
+// A mesh with nothing to draw takes no place in the list.
+TEST_F(RenderListTest, AnEmptyMeshIsLeftOut) {
+  Add({0, 0, 5}, std::make_shared<const Mesh>());
+  Add({1, 0, 5}, Mesh::Box());
+  RenderList l = Build();
+  ASSERT_EQ(l.opaque.size(), 1u);
+  EXPECT_EQ(l.opaque[0].mesh, Mesh::Box());
+}
+
 // The render queue orders the opaque batches first, whichever mesh each one draws.
 TEST_F(RenderListTest, OpaqueBatchesFollowTheirQueue) {
   for (bool boxFirst : {true, false}) {

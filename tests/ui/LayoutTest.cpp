@@ -151,6 +151,12 @@ TEST_F(UiTest, AWorldFollowingCanvasCentresOnItsPointAndHidesBehindTheCamera) {
   canvasObject->transform().SetPosition({0, 0, -5});
   m.Layout(1080, 1920);
   EXPECT_EQ(m.Find(*label), nullptr);
+  // Without a camera there is no point on the screen to follow: nothing is shown.
+  canvasObject->transform().SetPosition({0, 0, 10});
+  scene->Destroy(camObject);
+  FrameLoop::Frame(1 / 60.f);
+  m.Layout(1080, 1920);
+  EXPECT_EQ(m.Find(*label), nullptr);
 }
 
 }  // namespace
