@@ -92,6 +92,12 @@ TEST_F(UiTest, GroupAlphaAndInteractableMultiplyDownTheTree) {
   EXPECT_FALSE(CanvasModule::EffectiveInteractable(*leaf));
   EXPECT_TRUE(m.Find(*panel)->alpha == 0.5f);
 
+  outerGroup->blocksRaycasts = false;  // so does a parent that lets hits through
+  innerGroup->blocksRaycasts = true;
+  m.Layout(1080, 1920);
+  EXPECT_FALSE(m.Find(*leaf)->blocksRaycasts);
+  outerGroup->blocksRaycasts = true;
+
   // A fade that overshoots is read within [0, 1]: two negative alphas never multiply to a visible one.
   for (auto [outer, inner, want] : {std::tuple{-0.5f, -0.5f, 0.0f}, {1.5f, 0.4f, 0.4f}}) {
     outerGroup->alpha = outer;
