@@ -27,7 +27,7 @@ bool ParseDecimal(const std::string& text, double& out) {
   return end == text.c_str() + text.size();
 }
 
-// The shortest fixed frame time. The frame loop runs on a float clock, so a
+// The shortest --dt frame time. The frame loop runs on a float clock, so a
 // double such as 1e-300 would pass "above 0" here and then become 0 there, and
 // a run would pass no game time at all; no real frame is shorter than this.
 constexpr double kMinFrameTime = 1e-4;
@@ -43,10 +43,11 @@ ParseResult Usage(std::string message) {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   AppOptions o;
-  std::string frames, dt, seed, size, renderScale, levels;
+  std::string frames, dt, hz, seed, size, renderScale, levels;
   CLI::App app{"Deflect: turn the shield ring so that every bullet meets a shield of its own colour.", "deflect"};
   app.add_flag("--headless", o.headless,
-               "Run without a window, with a fixed frame time (needs --frames, or --autoplay to play to the end)");
+               "Run without a window and draw nothing, as on a steady display of --display-hz (needs --frames, or "
+               "--autoplay to play to the end)");
   app.add_flag("--autoplay", o.autoplay,
                "The bot plays the current level through the pointer, with a person's reaction time and finger "
                "speed; headless, to the level's end");
@@ -57,11 +58,22 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--record", o.record,
                  "Write every pointer event of the run (window or bot) and the seed to this file, for --input")
       ->type_name("FILE");
-  app.add_option("--frames", frames, "Number of frames to run, then exit (0 or more)")->type_name("N");
-  app.add_option("--dt", dt, "Fixed frame time in seconds, 0.0001 to 1 (default 1/60)")->type_name("SECONDS");
+  app.add_option("--frames", frames, "Number of simulation frames (1/60 s each) to run, then exit (0 or more)")
+      ->type_name("N");
+  app.add_option("--display-hz", hz,
+                 "Headless: draw as a display of H Hz, 1 to 1000 (default 60). The game still runs 1/60 s "
+                 "frames, as many as the display's time asks for (2 a drawn frame at 30 Hz, sometimes none at 144, "
+                 "at most 4); the bot looks and its pointer is taken at the drawn frames only. A script's or a "
+                 "recording's events keep their frames, so they give the same line at any rate")
+      ->type_name("H");
+  app.add_option("--dt", dt,
+                 "The old frame model, for recordings and tests made before the fixed 1/60 s frame: every frame "
+                 "advances the game by this many seconds, 0.0001 to 1 (--dt 0.016666666666666666 is the same as "
+                 "the default)")
+      ->type_name("SECONDS");
   app.add_option("--seed", seed, "Seed of the random source, so that runs repeat (default 1)")->type_name("K");
   app.add_option("--data-dir", o.dataDir, "Folder for saved progress (default: the user's data folder)")->type_name("DIR");
-  app.add_option("--input", o.inputScript, "JSON file of pointer events to replay, by frame")->type_name("FILE");
+  app.add_option("--input", o.inputScript, "JSON file of pointer events and keys to replay, each at its simulation frame")->type_name("FILE");
   app.add_option("--size", size, "Screen size as WIDTHxHEIGHT pixels (default 1080x1920; a window opens at 540x960)")->type_name("WxH");
   app.add_option("--screenshot", o.screenshot, "Save the last frame as this PNG file (needs --frames)")->type_name("FILE.png");
   app.add_option("--render-scale", renderScale,
@@ -116,6 +128,16 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (!ParseDecimal(dt, v) || !(v >= kMinFrameTime && v <= 1.0))
       return Usage("deflect: --dt must be a number of seconds from 0.0001 to 1, got '" + dt + "'");
     o.dt = v;
+  }
+  if (app.count("--display-hz")) {
+    double v = 0;
+    if (!ParseDecimal(hz, v) || !(v >= 1.0 && v <= 1000.0))
+      return Usage("deflect: --display-hz must be a number of frames a second from 1 to 1000, got '" + hz + "'");
+    if (!o.headless) return Usage("deflect: --display-hz is for headless runs; a window draws at its display's rate");
+    if (o.dt)
+      return Usage("deflect: --display-hz paces the 1/60 s frames, so it cannot go with --dt, the old model where "
+                   "every frame is one of --dt seconds");
+    o.displayHz = v;
   }
   if (app.count("--seed") && !ParseWhole(seed, o.seed))
     return Usage("deflect: --seed must be a whole number of 0 or more, got '" + seed + "'");

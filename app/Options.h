@@ -15,9 +15,14 @@ inline constexpr int kExitFailure = 1;  // the run itself failed (a scene did no
 inline constexpr int kExitUsage = 2;    // the command line was wrong
 
 struct AppOptions {
-  bool headless = false;             // no window: fixed frame time, nothing drawn
+  bool headless = false;             // no window: a steady display of --display-hz, nothing drawn
   std::optional<long> frames;        // stop after this many frames; else run until closed
-  std::optional<double> dt;          // fixed frame time in seconds; windowed runs use real time without it
+  // --dt: every drawn frame is one frame of this many seconds, the frame model of old recordings
+  // and tests; without it the game runs simulation frames of 1/60 s, paced by the display.
+  std::optional<double> dt;
+  // --display-hz: a headless run is drawn as on a display of this rate (default 60): the bot looks,
+  // and the pointer is taken, at the drawn frames only.
+  std::optional<double> displayHz;
   uint64_t seed = 1;                 // seed of engine::Random, so runs repeat
   bool seedGiven = false;            // --seed was on the command line (else a recorded run's seed is used)
   bool autoplay = false;             // the bot plays through the pointer
@@ -39,8 +44,10 @@ struct AppOptions {
   bool watch = false;                // --watch: reload the scene in the window when one of its files changes
   bool colourSymbols = false;        // --colour-symbols: show the colours' symbols this run, storing nothing
 
-  // The frame time of a run with a fixed step (default 1/60 s).
+  // The frame time of a run: --dt's, else the simulation frame's 1/60 s.
   double fixedDt() const { return dt.value_or(1.0 / 60.0); }
+  // The display rate of a headless run: --display-hz, else 60.
+  double hz() const { return displayHz.value_or(60.0); }
 };
 
 // What parsing produced: the options to run with, or an exit code and the

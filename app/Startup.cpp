@@ -132,6 +132,7 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   engine::Input::Reset();
   engine::Input::SetScreenSize(options.width, options.height);
   if (options.autoplay) startup.bot = std::make_unique<Dravent::Autoplay>(options.width, options.height);
+  if (options.dt) startup.frameTime = static_cast<float>(*options.dt);
   startup.recording = !options.record.empty();
   std::string assets = FindAssetsDir(options);
   if (assets.empty()) {
@@ -185,64 +186,6 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     return kExitFailure;
   }
   return std::nullopt;
-}
-
-void Feed(Startup& startup, const engine::InputScript::Event& e) {
-  using Type = engine::InputScript::Type;
-  switch (e.type) {
-    case Type::Down: engine::Input::OnPointerDown(e.x, e.y); break;
-    case Type::Move: engine::Input::OnPointerMove(e.x, e.y); break;
-    case Type::Up: engine::Input::OnPointerUp(e.x, e.y); break;
-  }
-  if (startup.recording) startup.recorded.push_back(e);
-}
-
-void PressKey(Startup& startup, const engine::InputScript::KeyEvent& key) {
-  if (key.key == "escape" || key.key == "p") Dravent::PauseMenu::Toggle();
-  else if (key.key == "focus-lost") Dravent::PauseMenu::Pause();
-  else if (key.key == "r") Dravent::PauseMenu::Restart();
-  if (startup.recording) startup.recordedKeys.push_back(key);
-}
-
-int RunFrame(float dt) {
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  if (scene && Dravent::PauseMenu::IsPaused()) {
-    Dravent::PauseMenu::PausedFrame(*scene);
-    return 0;
-  }
-  return engine::FrameLoop::Frame(dt);
-}
-
-void FeedInput(Startup& startup, long frame, double dt) {
-  engine::Input::BeginFrame();
-  if (startup.script) {
-    if (startup.recording) {
-      for (const auto& e : startup.script->events())
-        if (e.frame == frame) Feed(startup, e);
-    } else {
-      startup.script->Apply(frame);
-    }
-    for (const auto& k : startup.script->keys())
-      if (k.frame == frame) PressKey(startup, k);
-  }
-  // The bot's reactions are timed by the game's clock, which stands still while paused.
-  if (startup.bot && !Dravent::PauseMenu::IsPaused())
-    for (const auto& e : startup.bot->Act(frame, engine::Time::time, dt)) Feed(startup, e);
-}
-
-const Dravent::Sight& LookAtFrame(Startup& startup, long frame) {
-  if (startup.seen.frame == frame) return startup.seen;
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  startup.seen = scene ? startup.eyes.Look(*scene, frame, engine::Time::time, engine::Input::screenWidth(),
-                                           engine::Input::screenHeight())
-                       : Dravent::Sight{};
-  startup.seen.frame = frame;
-  return startup.seen;
-}
-
-void ShowBot(Startup& startup, long frame) {
-  if (!startup.bot || !engine::SceneManager::GetActiveScene()) return;
-  startup.bot->See(LookAtFrame(startup, frame));
 }
 
 bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err) {

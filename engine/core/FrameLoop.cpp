@@ -1,6 +1,7 @@
 #include "engine/core/FrameLoop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -48,6 +49,24 @@ int FrameLoop::Frame(float dt) {
   }
   SceneManager::ApplyPendingLoad();
   return steps;
+}
+
+int FramePacer::Due(double elapsed) {
+  if (!started_) {
+    started_ = true;
+    return 1;
+  }
+  if (elapsed > 0) owed_ += elapsed;
+  // Display clocks and sums of 1/H drift by far less than this share of a frame.
+  constexpr double kSlack = 1e-6;
+  const double frame = FrameLoop::kFrameSeconds;
+  const double due = std::floor(owed_ / frame + kSlack);
+  if (due > kMostFrames) {
+    owed_ = 0.0;
+    return kMostFrames;
+  }
+  owed_ = std::max(0.0, owed_ - due * frame);
+  return static_cast<int>(due);
 }
 
 }  // namespace engine

@@ -19,6 +19,8 @@ constexpr float kDeadband = 1.5f;   // degrees close enough to leave the ring al
 constexpr float kHorizon = 3.0f;    // seconds ahead that a bullet is worth turning for
 constexpr float kTurretRange = 30;  // a turret further away is not faced yet
 constexpr float kRoadHalf = 4;      // half the road's width: a turret within it blocks the way
+// Times within this are one time: the game's clock is a sum of frame times.
+constexpr double kSlack = 1e-6;
 
 Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 Vec3 Unit(Vec3 v) {
@@ -60,6 +62,8 @@ Autoplay::Autoplay(int width, int height)
 }
 
 void Autoplay::See(Sight sight) {
+  // A drawn frame that ran no simulation frame shows the last one again.
+  if (!seen_.empty() && seen_.back().frame == sight.frame) return;
   seen_.push_back(std::move(sight));
   // A second of history is far more than the reaction time needs.
   while (seen_.size() > 2 && seen_.front().time < seen_.back().time - 1.0) seen_.pop_front();
@@ -117,10 +121,11 @@ bool Autoplay::Choose(const Sight& s, Target& out) const {
 
 std::vector<Event> Autoplay::Act(long frame, double time, double dt) {
   std::vector<Event> out;
-  if (tapUpAt_ >= 0) {
-    if (frame >= tapUpAt_) {
+  time_ = time;
+  if (tapUp_) {
+    if (time + kSlack >= *tapUp_) {
       Release(frame, out);
-      tapUpAt_ = -1;
+      tapUp_.reset();
     }
     return out;
   }
@@ -146,10 +151,11 @@ std::vector<Event> Autoplay::Act(long frame, double time, double dt) {
       tappedOn_ = Sight::Screen::Bonus;
       if (held_) {
         Release(frame, out);
-      } else if (s->bonusReady && frame >= nextTap_) {
+      } else if (s->bonusReady && time + kSlack >= nextTap_) {
         Tap(frame, kTapX * scale_, kBonusTapY * static_cast<float>(height_) / 1920.0f, out);
         // The next throw is decided from a sight that shows this one under way.
-        nextTap_ = frame + 3 + static_cast<long>(std::ceil(kReaction / std::max(dt, 1e-3)));
+        const double frames = 3 + std::ceil(kReaction / std::max(dt, 1e-3));
+        nextTap_ = time + frames * dt;
       }
       break;
     case Sight::Screen::Running:
@@ -187,8 +193,8 @@ void Autoplay::Steer(const Sight& s, long frame, double dt, std::vector<Event>& 
   if (!held_) {
     // Press where the drag has room in the way it must go; the lifted finger gets there first.
     const float at = error > 0 ? left + 150 * scale_ : right - 150 * scale_;
-    const long travel = static_cast<long>(std::ceil(std::fabs(at - x_) / step));
-    if (frame - lastEdge_ >= std::max(1L, travel)) Press(frame, at, y_, out);
+    const double travel = std::ceil(std::fabs(at - x_) / step) * dt;
+    if (frame > lastEdge_ && time_ + kSlack >= lastEdgeTime_ + travel) Press(frame, at, y_, out);
     return;
   }
   if (frame == lastEdge_) return;
@@ -205,7 +211,7 @@ void Autoplay::Steer(const Sight& s, long frame, double dt, std::vector<Event>& 
 
 void Autoplay::Tap(long frame, float x, float y, std::vector<Event>& out) {
   Press(frame, x, y, out);
-  tapUpAt_ = frame + 2;
+  tapUp_ = time_ + kTapHold;
 }
 
 void Autoplay::Press(long frame, float x, float y, std::vector<Event>& out) {
@@ -213,6 +219,7 @@ void Autoplay::Press(long frame, float x, float y, std::vector<Event>& out) {
   y_ = y;
   held_ = true;
   lastEdge_ = frame;
+  lastEdgeTime_ = time_;
   out.push_back({frame, Type::Down, x, y});
 }
 
@@ -220,6 +227,7 @@ void Autoplay::Release(long frame, std::vector<Event>& out) {
   if (!held_) return;
   held_ = false;
   lastEdge_ = frame;
+  lastEdgeTime_ = time_;
   out.push_back({frame, Type::Up, x_, y_});
   y_ = kDragY * static_cast<float>(height_) / 1920.0f;
 }

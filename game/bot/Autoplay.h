@@ -16,6 +16,7 @@
 // its man beside the road, or straight ahead while a wall stands between), so the mirrored
 // bullet flies there. With nothing incoming, the nearest firing turret is faced the same way.
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "engine/input/InputScript.h"
@@ -28,14 +29,18 @@ class Autoplay {
   static constexpr double kReaction = 0.15;      // seconds
   static constexpr float kFingerSpeed = 3000;    // pixels a second at 1080 wide
   static constexpr float kGain = 0.1696f;        // ring degrees per pixel of drag at 1080 wide
+  static constexpr double kTapHold = 2.0 / 60;   // seconds a tap holds the finger down
 
   // A bot for a screen of width by height pixels.
   Autoplay(int width, int height);
 
   // Remembers what the frame that just ran showed.
   void See(Sight sight);
-  // The pointer events for frame `frame`, which starts at game time `time` and the last frame
-  // took `dt` seconds; window pixels, origin top-left.
+  // The pointer events to go in at simulation frame `frame`, decided at a drawn frame at game time
+  // `time`, `dt` seconds of display time after the last drawn frame (the finger's time to move);
+  // window pixels, origin top-left. At a display faster than the game several drawn frames may
+  // act before one simulation frame: their events go in together, and a press and a release are
+  // still never in one frame.
   std::vector<engine::InputScript::Event> Act(long frame, double time, double dt);
 
  private:
@@ -57,9 +62,11 @@ class Autoplay {
   std::deque<std::pair<long, float>> turned_;
   bool held_ = false;
   float x_, y_;
-  long lastEdge_ = -1000;   // frame of the last press or release
-  long tapUpAt_ = -1;       // a tap's release is due in this frame
-  long nextTap_ = 0;        // no new tap before this frame
+  double time_ = 0;         // the game time of the Act under way
+  long lastEdge_ = -1000;   // simulation frame of the last press or release
+  double lastEdgeTime_ = -1e9;          // and its game time
+  std::optional<double> tapUp_;         // a tap's release is due at this game time
+  double nextTap_ = 0;                  // no new bonus throw before this game time
   Sight::Screen tappedOn_ = Sight::Screen::None;  // the screen the last one-off tap was for
 };
 

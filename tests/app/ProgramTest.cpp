@@ -37,15 +37,31 @@ class ProgramTest : public deflect_test::ProgramRun {
   static std::string Fixture(const char* name) { return std::string(DEFLECT_TEST_DATA) + "/" + name; }
 };
 
-TEST_F(ProgramTest, HeadlessRunsTheFramesWithAFixedFrameTime) {
+TEST_F(ProgramTest, HeadlessRunsSimulationFramesAsTheDisplayAsksOrFramesOfTheOldLength) {
   Result r = Run({"--headless", "--frames", "120", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start'"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("\"frames\": 120"), std::string::npos) << r.out;
 
+  // The old model: each frame is one of --dt seconds.
   r = Run({"--headless", "--frames", "50", "--dt", "0.1", "--seed", "99", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("50 frames, 5 s of game time, 250 physics steps"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("50 frames, 5 s of game time, 250 physics steps, scene 'Start', 50 drawn frames\n"),
+            std::string::npos)
+      << r.err;
+
+  // A slower display draws fewer frames of the same game: the first runs one frame, each later one
+  // two; a faster one draws some frames twice.
+  r = Run({"--headless", "--frames", "120", "--display-hz", "30", "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start', 61 drawn frames at 30 Hz"),
+            std::string::npos)
+      << r.err;
+  r = Run({"--headless", "--frames", "120", "--display-hz", "144", "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start', 287 drawn frames at 144 Hz"),
+            std::string::npos)
+      << r.err;
 
   r = Run({"--headless", "--frames", "0", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
@@ -95,6 +111,11 @@ TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
       {{"--headless", "--frames", "5", "--scene", Fixture("good") + "/scenes/Start.json"}, "outside the assets folder"},
       {{"--headless", "--autoplay", "--levels", "1-2", "--scene", "1"}, "--levels"},
       {{"--headless", "--frames", "5", "--watch"}, "--watch"},
+      {{"--headless", "--frames", "5", "--display-hz", "0"}, "--display-hz"},
+      {{"--headless", "--frames", "5", "--display-hz", "1001"}, "--display-hz"},
+      {{"--headless", "--frames", "5", "--display-hz", "fast"}, "--display-hz"},
+      {{"--headless", "--frames", "5", "--dt", "0.02", "--display-hz", "30"}, "cannot go with --dt"},
+      {{"--frames", "5", "--display-hz", "30"}, "--display-hz is for headless runs"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.args.back());
@@ -636,21 +657,24 @@ TEST_P(EveryLevel, IsWonByTheBotOnSeedsOneToFive) {
 }
 
 // The recorded run of each level (tests/app/fixtures/runs, written by record_runs.sh) replays to
-// the line it ended with, bit for bit.
-TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLine) {
+// the line it ended with, bit for bit, drawn at any display rate: its events keep their frames.
+TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLineAtEveryDisplayRate) {
   const int level = GetParam();
   const std::string runs = std::string(DEFLECT_TEST_DATA) + "/runs/level" + std::to_string(level);
   const std::string expected = Slurp(runs + ".line");
   ASSERT_FALSE(expected.empty()) << "no recorded line for level " << level;
   const std::string frames = std::to_string(Line(expected)["frames"].get<long>());
-  Result r = Run({"--headless", "--frames", frames, "--input", runs + ".json", "--data-dir", Stored(level).string(),
-                  "--assets", DEFLECT_TEST_ASSETS});
-  ASSERT_EQ(r.code, 0) << r.err;
-  // A line recorded before the summary said what would have sounded has every other key, bit for
-  // bit; the sounds must then agree with the run's own counts.
-  if (expected.find("\"sounds\"") == std::string::npos) EXPECT_EQ(WithoutSounds(r.out), expected);
-  else EXPECT_EQ(r.out, expected);
-  ExpectTheSoundsOfTheRun(Line(r.out));
+  for (const char* hz : {"60", "30", "90", "120", "144"}) {
+    SCOPED_TRACE(std::string(hz) + " Hz");
+    Result r = Run({"--headless", "--frames", frames, "--display-hz", hz, "--input", runs + ".json", "--data-dir",
+                    Stored(level).string(), "--assets", DEFLECT_TEST_ASSETS});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // A line recorded before the summary said what would have sounded has every other key, bit for
+    // bit; the sounds must then agree with the run's own counts.
+    if (expected.find("\"sounds\"") == std::string::npos) EXPECT_EQ(WithoutSounds(r.out), expected);
+    else EXPECT_EQ(r.out, expected);
+    ExpectTheSoundsOfTheRun(Line(r.out));
+  }
 }
 
 // Symbols are drawn and nothing else: with them on (the level with the most colours), a recorded
