@@ -54,6 +54,15 @@ void FeedFrame(Startup& startup, bool firstOfDrawn) {
   }
 }
 
+// A scene built since the last look (a level started, restarted or reloaded) starts the bot's
+// level afresh: nothing it saw or planned in the last scene carries over.
+void FollowScene(Startup& startup) {
+  if (startup.source.builds() == startup.scenesSeen) return;
+  startup.scenesSeen = startup.source.builds();
+  const engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  if (startup.bot && scene) startup.bot->BeginScene(SceneSeed(startup.seed, scene->buildIndex()));
+}
+
 }  // namespace
 
 void TakePointer(Startup& startup, engine::InputScript::Type type, float x, float y) {
@@ -64,6 +73,7 @@ void TakeKey(Startup& startup, const std::string& key) { startup.deviceKeys.push
 
 int DrawnFrame(Startup& startup, double elapsed, long until) {
   const bool paced = !startup.frameTime;
+  FollowScene(startup);
   const double shown = startup.drawn == 0 || !(elapsed > 0) ? engine::FrameLoop::kFrameSeconds : elapsed;
   ++startup.drawn;
   // The bot's reactions are timed by the game's clock, which stands still while paused.
@@ -79,6 +89,7 @@ int DrawnFrame(Startup& startup, double elapsed, long until) {
     FeedFrame(startup, i == 0);
     steps += RunFrame(dt);
     ++startup.frame;
+    FollowScene(startup);
     // Nothing more runs on a scene that failed to load; the runner stops.
     if (startup.source.failed()) break;
   }

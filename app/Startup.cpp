@@ -77,6 +77,15 @@ std::string MakeScratchDataDir() {
 }
 }  // namespace
 
+uint64_t SceneSeed(uint64_t runSeed, int buildIndex) {
+  // splitmix64 of the pair: seeds that differ in one bit, or scenes next to each other, give
+  // unrelated streams.
+  uint64_t z = runSeed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(buildIndex) + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 std::string FindAssetsDir(const AppOptions& options) {
   if (!options.assetsDir.empty()) return HasBuildList(options.assetsDir) ? options.assetsDir : "";
   std::error_code ec;
@@ -175,6 +184,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     engine::Prefs::SetDataDir(startup.scratchDataDir);
     engine::Prefs::Open();
   }
+  // Every scene starts its random source afresh, so that however a level is entered it plays alike.
+  startup.source.beforeBuild = [&startup](int buildIndex) { engine::Random::Seed(SceneSeed(startup.seed, buildIndex)); };
   startup.source.Install(err);
   if (!engine::SceneManager::LoadSceneNow(first)) {
     // A level being written is shown with its mistakes in the window until it is mended.

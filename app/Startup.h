@@ -43,7 +43,13 @@ struct Startup {
   std::vector<engine::InputScript::Event> devicePointer;
   std::vector<std::string> deviceKeys;
   std::vector<engine::InputScript::Event> botPointer;
+  long scenesSeen = 0;                        // SceneSource::builds() when the frames last looked
 };
+
+// The random source's seed for a scene of the run: the same for scene K of a run with seed S
+// however the scene was reached (--scene, a stored level, continue, retry), so that entering a
+// level never changes what it does.
+uint64_t SceneSeed(uint64_t runSeed, int buildIndex);
 
 // The folder with build.json: --assets, else beside the program, else the
 // source tree's (built in at configure time). Empty when there is none.

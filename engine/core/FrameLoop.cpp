@@ -11,6 +11,7 @@ namespace engine {
 
 void FrameLoop::Reset() {
   accumulator_ = 0.0;
+  lastScene_ = nullptr;
   Time::time = 0.0;
   Time::fixedTime = 0.0;
   Time::frameCount = 0;
@@ -24,6 +25,9 @@ int FrameLoop::Frame(float dt) {
   ++Time::frameCount;
   Time::time += dt;
   Scene* s = SceneManager::GetActiveScene();
+  // Compared, never followed: the last scene may be gone.
+  if (s != lastScene_) accumulator_ = 0.0;
+  lastScene_ = s;
   int steps = 0;
   accumulator_ += dt;
   const double fixed = Time::fixedDeltaTime;

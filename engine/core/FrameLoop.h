@@ -30,6 +30,9 @@ class FrameLoop {
 
  private:
   static inline double accumulator_ = 0.0;
+  // The scene of the last frame: a new scene starts with an empty physics accumulator, so that its
+  // first frame runs the same physics steps however the scene was reached.
+  static inline const Scene* lastScene_ = nullptr;
 };
 
 // Turns drawn frames into simulation frames. The first drawn frame runs one; each later one runs

@@ -61,6 +61,17 @@ Autoplay::Autoplay(int width, int height)
   y_ = kDragY * static_cast<float>(height) / 1920.0f;
 }
 
+void Autoplay::BeginScene(uint64_t /*seed*/) {
+  const bool held = held_;
+  const long lastEdge = lastEdge_;
+  Autoplay fresh(width_, height_);
+  *this = std::move(fresh);
+  held_ = held;
+  // A release and the next press stay a frame apart across the switch.
+  lastEdge_ = lastEdge;
+  if (held_) tapUp_ = -1e300;
+}
+
 void Autoplay::See(Sight sight) {
   // A drawn frame that ran no simulation frame shows the last one again.
   if (!seen_.empty() && seen_.back().frame == sight.frame) return;

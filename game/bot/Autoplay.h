@@ -15,6 +15,7 @@
 // to the bisector of the bullet's way back to its turret and the return's target (the turret,
 // its man beside the road, or straight ahead while a wall stands between), so the mirrored
 // bullet flies there. With nothing incoming, the nearest firing turret is faced the same way.
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -34,6 +35,10 @@ class Autoplay {
   // A bot for a screen of width by height pixels.
   Autoplay(int width, int height);
 
+  // A new scene (a level started, restarted, reloaded): forgets what it saw and planned, and
+  // rests its finger where a fresh bot's is; a finger still down is lifted at the next Act.
+  // `seed` is the scene's own, the same however the level was entered.
+  void BeginScene(uint64_t seed);
   // Remembers what the frame that just ran showed.
   void See(Sight sight);
   // The pointer events to go in at simulation frame `frame`, decided at a drawn frame at game time

@@ -15,6 +15,8 @@ struct RunStats {
   int shieldsThrown = 0;     // shields thrown in the bonus game
   int menTotal = 0;          // turret men on active objects at start-up
   int menFelled = 0;         // turret men shot down
+  long frames = 0;           // frames the level has run, not counting paused ones
+  int pointsAtStart = 0;     // the player's points when the level started
 
   // The counters of the level scene that is running.
   static RunStats& Current() {

@@ -13,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using deflect_test::FingerUpFrom;
 using deflect_test::Result;
 using deflect_test::Slurp;
 using nlohmann::json;
@@ -65,6 +66,81 @@ TEST_F(FramesTest, ABotRunOnASlowDisplayTakesItsPointerAtDrawnFramesAndReplaysAt
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, bot.out);
   }
+}
+
+// A line without the keys that tell how the level was reached: the program's frame count and the
+// points carried in from the levels before.
+json LevelRun(json line) {
+  line.erase("frames");
+  line.erase("points");
+  return line;
+}
+
+// The bot plays level 2 the same however it got there: opened by --scene, stored as progress and
+// opened by the loader, reached by continue from level 1, and restarted part way through.
+TEST_F(FramesTest, TheWayIntoALevelChangesNothingOfItsRun) {
+  const fs::path file = tmp_ / "stored.json";
+  Result stored = Headless({"--autoplay", "--levels", "2-2", "--seed", "3", "--record", file.string()});
+  ASSERT_EQ(stored.code, 0) << stored.out << stored.err;
+  const json want = Line(stored.out);
+  ASSERT_EQ(want["state"], "won") << stored.out;
+  EXPECT_EQ(want["level_frames"].get<long>() + 1, want["frames"].get<long>()) << "the loader's one frame before it";
+  EXPECT_EQ(want["level_points"], want["points"]);
+
+  Result scene = Headless({"--autoplay", "--scene", "2", "--seed", "3"});
+  ASSERT_EQ(scene.code, 0) << scene.err;
+  EXPECT_EQ(LevelRun(Line(scene.out)), LevelRun(want)) << "--scene";
+
+  Result chain = Headless({"--autoplay", "--levels", "1-2", "--seed", "3"});
+  ASSERT_EQ(chain.code, 0) << chain.err;
+  const std::string second = chain.out.substr(chain.out.find('\n') + 1);
+  EXPECT_EQ(LevelRun(Line(second)), LevelRun(want)) << "continue";
+  EXPECT_GT(Line(second)["points"].get<int>(), want["points"].get<int>()) << "the first level's points carried in";
+
+  const long at = FingerUpFrom(json::parse(Slurp(file))["events"], 600);
+  const fs::path restart = tmp_ / "restart.json";
+  std::ofstream(restart) << json::array({{{"frame", at}, {"type", "key"}, {"key", "r"}}}).dump();
+  Result retried = Headless({"--autoplay", "--levels", "2-2", "--seed", "3", "--input", restart.string()});
+  ASSERT_EQ(retried.code, 0) << retried.err;
+  EXPECT_EQ(LevelRun(Line(retried.out)), LevelRun(want)) << "restarted at frame " << at;
+  EXPECT_GT(Line(retried.out)["frames"].get<long>(), want["frames"].get<long>() + 500);
+}
+
+// The same pointer input from a level's first frame plays the level alike when the level was
+// lost once and retried from the lose screen: the recorded run of the level opened directly, put
+// after a start tap, a loss and the retry button.
+TEST_F(FramesTest, ARetriedLevelPlaysTheSameInputAsTheFirstTry) {
+  const fs::path file = tmp_ / "run.json";
+  Result first = Headless({"--autoplay", "--scene", "2", "--seed", "5", "--record", file.string()});
+  ASSERT_EQ(first.code, 0) << first.err;
+  const json want = Line(first.out);
+
+  // Tapped to start and left alone, the runner is shot down; the lose screen's retry opens the level again.
+  json events = {{{"frame", 30}, {"type", "down"}, {"x", 540}, {"y", 1200}},
+                 {{"frame", 32}, {"type", "up"}, {"x", 540}, {"y", 1200}},
+                 {{"frame", 1500}, {"type", "down"}, {"x", 540}, {"y", 1520}},
+                 {{"frame", 1502}, {"type", "up"}, {"x", 540}, {"y", 1520}}};
+  const fs::path lose = tmp_ / "lose.json";
+  std::ofstream(lose) << events.dump();
+  Result lost = Headless({"--frames", "1600", "--scene", "2", "--input", lose.string()});
+  ASSERT_EQ(lost.code, 0) << lost.err;
+  ASSERT_EQ(Line(lost.out)["state"], "start") << lost.out;
+  const long retriedAt = Line(lost.out)["frames"].get<long>() - Line(lost.out)["level_frames"].get<long>();
+  ASSERT_GT(retriedAt, 1502);
+
+  const json recorded = json::parse(Slurp(file));
+  for (json e : recorded["events"]) {
+    e["frame"] = e["frame"].get<long>() + retriedAt;
+    events.push_back(e);
+  }
+  const fs::path both = tmp_ / "both.json";
+  std::ofstream(both) << events.dump();
+  Result retried = Headless({"--frames", std::to_string(retriedAt + want["frames"].get<long>()), "--scene", "2",
+                             "--input", both.string()});
+  ASSERT_EQ(retried.code, 0) << retried.err;
+  json got = Line(retried.out);
+  EXPECT_EQ(got["frames"].get<long>(), retriedAt + want["frames"].get<long>());
+  EXPECT_EQ(LevelRun(got), LevelRun(want));
 }
 
 }  // namespace
