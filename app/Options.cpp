@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/bot/Person.h"
+
 namespace deflect {
 namespace {
 
@@ -51,6 +53,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_flag("--autoplay", o.autoplay,
                "The bot plays the current level through the pointer, with a person's reaction time and finger "
                "speed; headless, to the level's end");
+  std::string bot;
+  app.add_option("--bot", bot,
+                 "The bot plays as a person of this profile (and --autoplay is implied): expert reacts in about "
+                 "150 ms and drags up to 3000 px/s, casual in about 250 ms with slower drags and more aim error, "
+                 "novice in about 400 ms with larger errors, sometimes late (default expert). The seed draws the "
+                 "person and their tries")
+      ->type_name("expert|casual|novice");
   app.add_option("--levels", levels,
                  "With --autoplay --headless: store level A as progress, play levels A to B in turn and print one "
                  "line per level (exit 0 when all are won)")
@@ -71,7 +80,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                  "advances the game by this many seconds, 0.0001 to 1 (--dt 0.016666666666666666 is the same as "
                  "the default)")
       ->type_name("SECONDS");
-  app.add_option("--seed", seed, "Seed of the random source, so that runs repeat (default 1)")->type_name("K");
+  app.add_option("--seed", seed, "Seed of the run, so that runs repeat: each scene's random source, and the bot's person and tries "
+                 "(default 1)")->type_name("K");
   app.add_option("--data-dir", o.dataDir, "Folder for saved progress (default: the user's data folder)")->type_name("DIR");
   app.add_option("--input", o.inputScript, "JSON file of pointer events and keys to replay, each at its simulation frame")->type_name("FILE");
   app.add_option("--size", size, "Screen size as WIDTHxHEIGHT pixels (default 1080x1920; a window opens at 540x960)")->type_name("WxH");
@@ -142,6 +152,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (app.count("--seed") && !ParseWhole(seed, o.seed))
     return Usage("deflect: --seed must be a whole number of 0 or more, got '" + seed + "'");
   o.seedGiven = app.count("--seed") > 0;
+  if (app.count("--bot")) {
+    if (!Dravent::FindProfile(bot))
+      return Usage("deflect: --bot must be one of " + Dravent::ProfileNames() + ", got '" + bot + "'");
+    o.bot = bot;
+    o.autoplay = true;
+  }
   if (app.count("--levels")) {
     auto dash = levels.find('-');
     int a = 0, b = 0;

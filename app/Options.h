@@ -26,6 +26,7 @@ struct AppOptions {
   uint64_t seed = 1;                 // seed of engine::Random, so runs repeat
   bool seedGiven = false;            // --seed was on the command line (else a recorded run's seed is used)
   bool autoplay = false;             // the bot plays through the pointer
+  std::string bot = "expert";        // --bot: the profile of person the bot plays as (implies --autoplay)
   std::optional<std::pair<int, int>> levels;  // --levels A-B: the bot plays levels A to B in turn
   std::string record;                // every pointer event of the run is written here, with the seed
   std::string dataDir;               // where preferences live; empty: the user's data directory

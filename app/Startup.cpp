@@ -86,6 +86,11 @@ uint64_t SceneSeed(uint64_t runSeed, int buildIndex) {
   return z ^ (z >> 31);
 }
 
+std::unique_ptr<Dravent::Autoplay> MakeBot(const AppOptions& options, uint64_t seed, int width, int height) {
+  const Dravent::Person* profile = Dravent::FindProfile(options.bot);
+  return std::make_unique<Dravent::Autoplay>(width, height, profile ? *profile : Dravent::Profiles().front(), seed);
+}
+
 std::string FindAssetsDir(const AppOptions& options) {
   if (!options.assetsDir.empty()) return HasBuildList(options.assetsDir) ? options.assetsDir : "";
   std::error_code ec;
@@ -140,7 +145,7 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   if (options.colourSymbols) Dravent::PlayerSettings::ShowSymbolsThisRun();
   engine::Input::Reset();
   engine::Input::SetScreenSize(options.width, options.height);
-  if (options.autoplay) startup.bot = std::make_unique<Dravent::Autoplay>(options.width, options.height);
+  if (options.autoplay) startup.bot = MakeBot(options, startup.seed, options.width, options.height);
   if (options.dt) startup.frameTime = static_cast<float>(*options.dt);
   startup.recording = !options.record.empty();
   std::string assets = FindAssetsDir(options);

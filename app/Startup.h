@@ -51,6 +51,10 @@ struct Startup {
 // level never changes what it does.
 uint64_t SceneSeed(uint64_t runSeed, int buildIndex);
 
+// The bot the options ask for, on a screen of width by height pixels: a person of --bot's
+// profile drawn for the run's seed.
+std::unique_ptr<Dravent::Autoplay> MakeBot(const AppOptions& options, uint64_t seed, int width, int height);
+
 // The folder with build.json: --assets, else beside the program, else the
 // source tree's (built in at configure time). Empty when there is none.
 std::string FindAssetsDir(const AppOptions& options);

@@ -85,7 +85,7 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
   window->drawableSize(width, height);
   engine::Input::SetScreenSize(width, height);
   // The bot's finger works in the window's own pixels, which need not be the requested size.
-  if (startup.bot) startup.bot = std::make_unique<Dravent::Autoplay>(width, height);
+  if (startup.bot) startup.bot = MakeBot(options, startup.seed, width, height);
 
   engine::WindowCallbacks callbacks;
   // A person's pointer is taken at the drawn frames, as the device gives it, and goes through the

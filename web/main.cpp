@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   else g.backend->SetAutoRenderScale(true, 60);
   g.canvas->drawableSize(g.width, g.height);
   engine::Input::SetScreenSize(g.width, g.height);
-  if (g.startup.bot) g.startup.bot = std::make_unique<Dravent::Autoplay>(g.width, g.height);
+  if (g.startup.bot) g.startup.bot = deflect::MakeBot(g.options, g.startup.seed, g.width, g.height);
 
   using Type = engine::InputScript::Type;
   engine::web::CanvasCallbacks callbacks;

@@ -55,17 +55,29 @@ float MirrorYaw(Vec3 incoming, Vec3 back) { return YawOf(Unit(back - incoming));
 
 }  // namespace
 
-Autoplay::Autoplay(int width, int height)
-    : width_(width), height_(height), scale_(static_cast<float>(width) / 1080.0f) {
+Autoplay::Autoplay(int width, int height, const Person& profile, uint64_t seed)
+    : width_(width),
+      height_(height),
+      scale_(static_cast<float>(width) / 1080.0f),
+      profile_(profile),
+      person_(SamplePerson(profile, seed)),
+      draw_(seed) {
   x_ = kTapX * scale_;
   y_ = kDragY * static_cast<float>(height) / 1920.0f;
+  lag_ = DrawReaction();
 }
 
-void Autoplay::BeginScene(uint64_t /*seed*/) {
+void Autoplay::BeginScene(uint64_t seed) {
   const bool held = held_;
   const long lastEdge = lastEdge_;
-  Autoplay fresh(width_, height_);
-  *this = std::move(fresh);
+  const Person person = person_;
+  *this = Autoplay(width_, height_, profile_);
+  person_ = person;
+  // The profiles draw apart, so that one seed's expert and novice are not the same tries.
+  uint64_t mix = seed;
+  for (char c : person_.name) mix = (mix ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  draw_ = BotRandom(mix);
+  lag_ = DrawReaction();
   held_ = held;
   // A release and the next press stay a frame apart across the switch.
   lastEdge_ = lastEdge;
@@ -76,13 +88,20 @@ void Autoplay::See(Sight sight) {
   // A drawn frame that ran no simulation frame shows the last one again.
   if (!seen_.empty() && seen_.back().frame == sight.frame) return;
   seen_.push_back(std::move(sight));
-  // A second of history is far more than the reaction time needs.
-  while (seen_.size() > 2 && seen_.front().time < seen_.back().time - 1.0) seen_.pop_front();
+  // A few seconds of history are far more than the longest reaction needs.
+  while (seen_.size() > 2 && seen_.front().time < seen_.back().time - 3.0) seen_.pop_front();
 }
 
-const Sight* Autoplay::Reactable(double time) const {
+double Autoplay::DrawReaction() {
+  double r = std::max(person_.reactionFloor, draw_.Normal(person_.reaction, person_.reactionSpread));
+  if (person_.lateChance > 0 && draw_.Chance(person_.lateChance)) r += person_.lateBy * draw_.Uniform(0.5, 1.5);
+  return r;
+}
+
+const Sight* Autoplay::View(double time) {
+  viewTime_ = std::max(viewTime_, time - lag_);
   for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
-    if (it->time <= time - kReaction + 1e-9) return &*it;
+    if (it->time <= viewTime_ + 1e-9) return &*it;
   return nullptr;
 }
 
@@ -113,7 +132,7 @@ bool Autoplay::Choose(const Sight& s, Target& out) const {
     const Vec3 incoming = Unit(Flat(b.velocity));
     const Sight::Turret* from = TurretById(s, b.turretId);
     const Vec3 back = from ? ReturnTarget(s, *from, meet) : incoming * -1.0f;
-    out = {b.colorId, MirrorYaw(incoming, back)};
+    out = {b.colorId, b.turretId, MirrorYaw(incoming, back)};
   }
   if (soonest < std::numeric_limits<float>::max()) return true;
 
@@ -125,9 +144,20 @@ bool Autoplay::Choose(const Sight& s, Target& out) const {
     if (d >= nearest) continue;
     nearest = d;
     const Vec3 incoming = Unit(Flat(s.ringCentre - t.muzzle));
-    out = {t.colorId, MirrorYaw(incoming, ReturnTarget(s, t, s.ringCentre))};
+    out = {t.colorId, t.id, MirrorYaw(incoming, ReturnTarget(s, t, s.ringCentre))};
   }
   return nearest < kTurretRange;
+}
+
+void Autoplay::Decide(const Target& t) {
+  decision_.made = true;
+  decision_.colorId = t.colorId;
+  decision_.source = t.source;
+  decision_.yaw = t.yaw;
+  decision_.aim = static_cast<float>(draw_.Normal(0, person_.aimError));
+  decision_.dragSpeed = static_cast<float>(draw_.Uniform(person_.dragSpeedLow, person_.dragSpeed));
+  // The next thing to answer is seen this much later.
+  lag_ = DrawReaction();
 }
 
 std::vector<Event> Autoplay::Act(long frame, double time, double dt) {
@@ -141,36 +171,32 @@ std::vector<Event> Autoplay::Act(long frame, double time, double dt) {
     return out;
   }
   // Forget the turns that the sights now show.
-  const Sight* s = Reactable(time);
+  const Sight* s = View(time);
   if (!s) return out;
   while (!turned_.empty() && turned_.front().first <= s->frame) turned_.pop_front();
 
-  const auto oneOff = [&](Sight::Screen screen, float x, float y) {
-    if (held_) return Release(frame, out);
-    if (tappedOn_ == screen) return;
-    tappedOn_ = screen;
-    Tap(frame, x, y, out);
-  };
   switch (s->screen) {
     case Sight::Screen::Start:
-      oneOff(Sight::Screen::Start, kTapX * scale_, kTapY * static_cast<float>(height_) / 1920.0f);
+      OneOff(Sight::Screen::Start, frame, kTapX * scale_, kTapY * static_cast<float>(height_) / 1920.0f, out);
       break;
     case Sight::Screen::Won:
-      if (s->hasButton) oneOff(Sight::Screen::Won, s->buttonX, s->buttonY);
+      if (s->hasButton) OneOff(Sight::Screen::Won, frame, s->buttonX, s->buttonY, out);
       break;
     case Sight::Screen::Bonus:
       tappedOn_ = Sight::Screen::Bonus;
+      waitingOn_ = Sight::Screen::None;
       if (held_) {
         Release(frame, out);
       } else if (s->bonusReady && time + kSlack >= nextTap_) {
         Tap(frame, kTapX * scale_, kBonusTapY * static_cast<float>(height_) / 1920.0f, out);
         // The next throw is decided from a sight that shows this one under way.
-        const double frames = 3 + std::ceil(kReaction / std::max(dt, 1e-3));
+        const double frames = 3 + std::ceil(DrawReaction() / std::max(dt, 1e-3));
         nextTap_ = time + frames * dt;
       }
       break;
     case Sight::Screen::Running:
       tappedOn_ = Sight::Screen::Running;
+      waitingOn_ = Sight::Screen::None;
       Steer(*s, frame, dt, out);
       break;
     case Sight::Screen::Lost:
@@ -181,13 +207,28 @@ std::vector<Event> Autoplay::Act(long frame, double time, double dt) {
   return out;
 }
 
+void Autoplay::OneOff(Sight::Screen screen, long frame, float x, float y, std::vector<Event>& out) {
+  if (held_) return Release(frame, out);
+  if (tappedOn_ == screen) return;
+  if (waitingOn_ != screen) {
+    waitingOn_ = screen;
+    tapAt_ = time_ + draw_.Uniform(person_.tapDelayLow, person_.tapDelay);
+  }
+  if (time_ + kSlack < tapAt_) return;
+  tappedOn_ = screen;
+  waitingOn_ = Sight::Screen::None;
+  Tap(frame, x, y, out);
+}
+
 void Autoplay::Steer(const Sight& s, long frame, double dt, std::vector<Event>& out) {
   Target target;
   if (!Choose(s, target)) return;
+  if (!decision_.made || target.colorId != decision_.colorId || target.source != decision_.source) Decide(target);
+  else decision_.yaw = target.yaw;
   float shieldYaw = 0;
   bool found = false;
   for (const Sight::RingShield& r : s.shields)
-    if (r.colorId == target.colorId) {
+    if (r.colorId == decision_.colorId) {
       shieldYaw = r.yaw;
       found = true;
       break;
@@ -195,11 +236,11 @@ void Autoplay::Steer(const Sight& s, long frame, double dt, std::vector<Event>& 
   if (!found) return;
   // Where the shield is now: as seen, plus what the finger has turned since.
   for (const auto& [f, turn] : turned_) shieldYaw += turn;
-  const float error = WrapDegrees(target.yaw - shieldYaw);
+  const float error = WrapDegrees(decision_.yaw + decision_.aim - shieldYaw);
   if (std::fabs(error) < kDeadband) return;
 
   const float gain = kGain / scale_;
-  const float step = kFingerSpeed * scale_ * static_cast<float>(dt);
+  const float step = decision_.dragSpeed * scale_ * static_cast<float>(dt);
   const float left = kLeft * scale_, right = kRight * scale_;
   if (!held_) {
     // Press where the drag has room in the way it must go; the lifted finger gets there first.

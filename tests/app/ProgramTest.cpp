@@ -21,6 +21,7 @@
 #include <stb/stb_image.h>
 
 #include "ProgramRun.h"
+#include "game/bot/Person.h"
 
 namespace {
 
@@ -637,23 +638,62 @@ TEST_F(BotTest, ARecordedRunKeepsAPersonsLimitsAndReplaysBitForBit) {
   }
 }
 
-// Every level of the build, played by the bot on five seeds: each must be won, as a person with
-// one finger could, and end with the runner standing.
+// --bot plays as a person of the profile named: a novice taps the start screen later than an
+// expert and drags no faster than a novice can, and a run of either replays to its line.
+TEST_F(BotTest, TheBotFlagPlaysAsAPersonOfTheProfileNamed) {
+  struct Played {
+    long firstTap = -1;
+    double fastestMove = 0;  // pixels a frame
+  };
+  auto play = [&](const char* profile) {
+    const fs::path file = tmp_ / (std::string(profile) + ".json");
+    Result r = Play(1, "2", {"--bot", profile, "--record", file.string()});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const nlohmann::json events = nlohmann::json::parse(Slurp(file))["events"];
+    Played p;
+    double x = 0;
+    long last = -1;
+    for (const nlohmann::json& e : events) {
+      if (p.firstTap < 0 && e["type"] == "down") p.firstTap = e["frame"];
+      if (e["type"] == "move" && e["frame"].get<long>() == last + 1)
+        p.fastestMove = std::max(p.fastestMove, std::abs(e["x"].get<double>() - x));
+      x = e["x"].get<double>();
+      last = e["frame"];
+    }
+    Result again = Run({"--headless", "--frames", std::to_string(Line(r.out)["frames"].get<long>()), "--input",
+                        file.string(), "--data-dir", Stored(1).string(), "--assets", DEFLECT_TEST_ASSETS});
+    EXPECT_EQ(again.out, r.out) << profile;
+    return p;
+  };
+  const Played expert = play("expert"), novice = play("novice");
+  const Dravent::Person& slow = *Dravent::FindProfile("novice");
+  // The start screen shows from the level's first frame, the second of the run (after the loader).
+  EXPECT_GE(novice.firstTap, 1 + static_cast<long>((slow.reactionFloor + slow.tapDelayLow) * 60));
+  EXPECT_GT(novice.firstTap, expert.firstTap);
+  EXPECT_LE(novice.fastestMove, slow.dragSpeed / 60 + 1e-3);
+  EXPECT_GT(expert.fastestMove, novice.fastestMove);
+}
+
+// Every level of the build, played by the expert on a few seeds at display rates of 30, 60 and
+// 144 Hz: each must be won, as a quick person with one finger could, and end with the runner
+// standing. The difficulty table (deflect --difficulty) asks the same of many seeds.
 class EveryLevel : public BotTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(EveryLevel, IsWonByTheBotOnSeedsOneToFive) {
+TEST_P(EveryLevel, IsWonByTheExpertAtEveryDisplayRate) {
   const int level = GetParam();
-  for (int seed = 1; seed <= 5; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Result r = Play(level, std::to_string(seed));
-    ASSERT_EQ(r.code, 0) << r.out << r.err;
-    const nlohmann::json line = Line(r.out);
-    EXPECT_EQ(line["state"], "won");
-    EXPECT_EQ(line["scene"], level);
-    EXPECT_GT(line["hp"].get<int>(), 0);
-    EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
-    EXPECT_GE(line["shields_thrown"].get<int>(), 1);
-  }
+  for (const char* hz : {"30", "60", "144"})
+    for (int seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(hz) + " Hz, seed " + std::to_string(seed));
+      Result r = Play(level, std::to_string(seed), {"--display-hz", hz});
+      EXPECT_EQ(r.code, 0) << r.out << r.err;
+      if (r.out.empty()) continue;
+      const nlohmann::json line = Line(r.out);
+      EXPECT_EQ(line["state"], "won");
+      EXPECT_EQ(line["scene"], level);
+      EXPECT_GT(line["hp"].get<int>(), 0);
+      EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
+      EXPECT_GE(line["shields_thrown"].get<int>(), 1);
+    }
 }
 
 // The recorded run of each level (tests/app/fixtures/runs, written by record_runs.sh) replays to
