@@ -114,6 +114,17 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                "Show each colour's symbol on the shields, turrets and bullets for this run, without storing the "
                "setting");
 
+  // The difficulty table, for level designers.
+  std::string runs, jobs;
+  app.add_flag("--difficulty", o.difficulty,
+               "Play every level (or --levels A-B) with every --bot profile over --runs seeds at display rates of "
+               "30, 60 and 120 Hz, in worker processes over the machine's cores, and write difficulty.csv (level, "
+               "profile, hz, runs, wins and more) and difficulty.png (win rate per level) into --out");
+  app.add_option("--runs", runs, "With --difficulty: seeds a cell of the table, 1 to 100000 (default 50)")->type_name("N");
+  app.add_option("--out", o.outDir, "With --difficulty: the folder for difficulty.csv and difficulty.png (default .)")
+      ->type_name("DIR");
+  app.add_option("--jobs", jobs, "With --difficulty: runs at once, 1 to 256 (default: one a core)")->type_name("J");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -164,7 +175,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (dash == std::string::npos || !ParseWhole(levels.substr(0, dash), a) || !ParseWhole(levels.substr(dash + 1), b) ||
         a < 1 || b < a)
       return Usage("deflect: --levels must be A-B with 1 <= A <= B, got '" + levels + "'");
-    if (!o.autoplay || !o.headless) return Usage("deflect: --levels goes with --autoplay --headless");
+    if (!o.difficulty && (!o.autoplay || !o.headless))
+      return Usage("deflect: --levels goes with --autoplay --headless, or with --difficulty");
     o.levels = std::pair{a, b};
   }
   if (app.count("--scene")) {
@@ -172,6 +184,18 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (o.levels) return Usage("deflect: --scene opens one scene without stored progress, so it cannot go with --levels");
     o.scene = scene;
   }
+  if (app.count("--runs") && (!ParseWhole(runs, o.runs) || o.runs < 1 || o.runs > 100000))
+    return Usage("deflect: --runs must be a whole number from 1 to 100000, got '" + runs + "'");
+  if (app.count("--jobs") && (!ParseWhole(jobs, o.jobs) || o.jobs < 1 || o.jobs > 256))
+    return Usage("deflect: --jobs must be a whole number from 1 to 256, got '" + jobs + "'");
+  if (app.count("--out") && o.outDir.empty()) return Usage("deflect: --out needs a folder");
+  for (const char* flag : {"--runs", "--out", "--jobs"})
+    if (app.count(flag) && !o.difficulty) return Usage(std::string("deflect: ") + flag + " goes with --difficulty");
+  if (o.difficulty)
+    for (const char* flag : {"--headless", "--autoplay", "--bot", "--frames", "--dt", "--display-hz", "--input",
+                             "--record", "--screenshot", "--watch", "--scene", "--data-dir"})
+      if (app.count(flag))
+        return Usage(std::string("deflect: --difficulty plays runs of its own, so it cannot go with ") + flag);
   if (o.watch && o.headless)
     return Usage("deflect: --watch reloads the scene in a window, so it cannot go with --headless");
   if (app.count("--record")) {
@@ -203,7 +227,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (app.count("--assets") && o.assetsDir.empty()) return Usage("deflect: --assets needs a folder");
   if (app.count("--input") && o.inputScript.empty()) return Usage("deflect: --input needs a file");
 
-  if (!o.checkScenes && !o.listTypes) {
+  if (!o.checkScenes && !o.listTypes && !o.difficulty) {
     if (o.headless && !o.frames && !o.autoplay)
       return Usage("deflect: --headless needs --frames N (or --autoplay), since there is no window to close");
     if (o.levels && o.frames) return Usage("deflect: --levels plays each level to its end, so it cannot go with --frames");

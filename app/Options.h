@@ -44,6 +44,11 @@ struct AppOptions {
   std::optional<std::string> scene;  // --scene K or PATH: open this scene directly, leaving stored progress alone
   bool watch = false;                // --watch: reload the scene in the window when one of its files changes
   bool colourSymbols = false;        // --colour-symbols: show the colours' symbols this run, storing nothing
+  // The difficulty table: every level (or --levels) with every bot profile at 30, 60 and 120 Hz.
+  bool difficulty = false;
+  int runs = 50;                     // --runs: seeds a cell of the table
+  std::string outDir = ".";          // --out: where difficulty.csv and difficulty.png go
+  int jobs = 0;                      // --jobs: runs at once; 0 is one a core of the machine
 
   // The frame time of a run: --dt's, else the simulation frame's 1/60 s.
   double fixedDt() const { return dt.value_or(1.0 / 60.0); }

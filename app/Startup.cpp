@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/Difficulty.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -254,6 +256,8 @@ bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostre
 }
 
 int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
+  // Before anything of the game is loaded: the table's workers are forked from this process.
+  if (options.difficulty) return RunDifficulty(options, out, err);
   if (options.checkScenes) {
     std::string target = *options.checkScenes;
     if (target.empty()) target = FindAssetsDir(options);

@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
     return *parsed.exitCode;
   }
   if (parsed.options.headless || parsed.options.checkScenes || parsed.options.watch ||
-      !parsed.options.screenshot.empty() || !parsed.options.record.empty()) {
+      !parsed.options.screenshot.empty() || !parsed.options.record.empty() || parsed.options.difficulty) {
     std::cerr << "deflect: in a browser the game plays in the page; --headless, --check-scenes, --watch, "
-                 "--screenshot and --record belong to the desktop program\n";
+                 "--screenshot, --record and --difficulty belong to the desktop program\n";
     return deflect::kExitUsage;
   }
   // Held for the life of the page: the frame loop runs after main has returned.

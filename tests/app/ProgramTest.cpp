@@ -674,6 +674,60 @@ TEST_F(BotTest, TheBotFlagPlaysAsAPersonOfTheProfileNamed) {
   EXPECT_GT(expert.fastestMove, novice.fastestMove);
 }
 
+// The difficulty table, small: level 1 with every profile at the three rates, one seed a cell,
+// in worker processes. The table is the same however many workers play it; the chart is a PNG
+// with a panel per profile and the rates' colours in it.
+TEST_F(ProgramTest, TheDifficultyTablePlaysEveryProfileAndRateAndChartsIt) {
+  auto table = [&](const char* jobs) {
+    const fs::path out = tmp_ / (std::string("table") + jobs);
+    Result r = Run({"--difficulty", "--levels", "1-1", "--runs", "1", "--jobs", jobs, "--out", out.string(), "--assets",
+                    DEFLECT_TEST_ASSETS});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("9 runs on " + std::string(jobs) + " workers"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\r"), std::string::npos) << "a progress bar only on a terminal";
+    EXPECT_NE(r.out.find("expert@30"), std::string::npos) << r.out;
+    return out;
+  };
+  const fs::path one = table("1"), three = table("3");
+  const std::string csv = Slurp(one / "difficulty.csv");
+  EXPECT_EQ(csv, Slurp(three / "difficulty.csv"));
+  std::istringstream rows(csv);
+  std::string row;
+  std::getline(rows, row);
+  EXPECT_EQ(row.rfind("level,profile,hz,runs,wins,", 0), 0u) << row;
+  std::vector<std::string> cells;
+  while (std::getline(rows, row)) cells.push_back(row.substr(0, row.find(',', row.find(',', 2) + 1) + 1));
+  EXPECT_EQ(cells, (std::vector<std::string>{"1,expert,30,", "1,expert,60,", "1,expert,120,", "1,casual,30,",
+                                             "1,casual,60,", "1,casual,120,", "1,novice,30,", "1,novice,60,",
+                                             "1,novice,120,"}));
+  EXPECT_NE(csv.find("1,expert,60,1,1,1.000,"), std::string::npos) << csv;
+
+  int w = 0, h = 0, channels = 0;
+  unsigned char* png = stbi_load((one / "difficulty.png").string().c_str(), &w, &h, &channels, 3);
+  ASSERT_NE(png, nullptr);
+  EXPECT_GT(w, 3 * h / 2) << "three panels side by side";
+  // The rates' lines: orange, blue and green pixels.
+  int orange = 0, blue = 0, green = 0;
+  for (int i = 0; i < w * h; ++i) {
+    const int r = png[3 * i], g = png[3 * i + 1], b = png[3 * i + 2];
+    orange += r > 200 && g > 100 && g < 160 && b < 70;
+    blue += r < 80 && g > 80 && g < 130 && b > 180;
+    green += r < 80 && g > 140 && b < 110;
+  }
+  stbi_image_free(png);
+  EXPECT_GT(orange, 200);
+  EXPECT_GT(blue, 100);
+  EXPECT_GT(green, 50);
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--difficulty", "--levels", "1-99", "--assets", DEFLECT_TEST_ASSETS},
+        {"--difficulty", "--runs", "0"}, {"--runs", "5"}, {"--difficulty", "--scene", "1"}, {"--difficulty", "--jobs", "x"}}) {
+    SCOPED_TRACE(bad[1]);
+    Result r = Run(bad);
+    EXPECT_EQ(r.code, 2) << r.err;
+  }
+}
+
 // Every level of the build, played by the expert on a few seeds at display rates of 30, 60 and
 // 144 Hz: each must be won, as a quick person with one finger could, and end with the runner
 // standing. The difficulty table (deflect --difficulty) asks the same of many seeds.
