@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Dravent {
 
@@ -18,7 +19,13 @@ constexpr float kTapX = 540, kTapY = 1200, kBonusTapY = 1500;
 constexpr float kDeadband = 1.5f;   // degrees close enough to leave the ring alone
 constexpr float kHorizon = 3.0f;    // seconds ahead that a bullet is worth turning for
 constexpr float kTurretRange = 30;  // a turret further away is not faced yet
+constexpr float kTollAhead = 8;     // a toll this near is met with the shield it may take
 constexpr float kRoadHalf = 4;      // half the road's width: a turret within it blocks the way
+constexpr float kBulletRadius = 0.12f;  // a bullet this far past a brick's edge still hits it
+// Returns go this far to the side of the wall's middle, out of the lane the gantry's bullets come down.
+constexpr float kOffLane = 1.5f;
+// A bullet answered this much later than the last one is the next of its burst.
+constexpr float kNextBullet = 0.05f;
 // Times within this are one time: the game's clock is a sum of frame times.
 constexpr double kSlack = 1e-6;
 
@@ -28,11 +35,48 @@ Vec3 Unit(Vec3 v) {
   return m > 1e-6f ? v / m : Vec3{0, 0, 1};
 }
 
-// Where the bullet sent back should go, seen from the point p of the ring.
-Vec3 ReturnTarget(const Sight& s, const Sight::Turret& t, Vec3 p) {
-  // A wall between the runner and the turret must go first; its returns fly straight ahead.
+// Where a return should go to break something built of pieces (a wall's bricks), seen from the
+// point p of the ring: a bullet sent back keeps its height, and each piece
+// takes one bullet and leaves a hole, so it is the standing piece at the bullet's height, off the
+// middle by about `offLane` (out of the lane its bullets come down), that no returning bullet is
+// already on its way to. Nothing when no piece stands at that height.
+std::optional<Vec3> PieceTarget(const Sight& s, const std::vector<Sight::Piece>& pieces, float middle, float offLane,
+                                Vec3 p, float height) {
+  const Vec3* best = nullptr;
+  float bestScore = std::numeric_limits<float>::max();
+  for (const Sight::Piece& piece : pieces) {
+    const Vec3& at = piece.position;
+    if (std::fabs(at.y - height) > piece.halfSize.y + kBulletRadius) continue;
+    bool claimed = false;
+    for (const Sight::FlyingBullet& b : s.bullets) {
+      if (b.velocity.z < 0.1f || b.position.z > at.z || std::fabs(b.position.y - at.y) > piece.halfSize.y + kBulletRadius)
+        continue;
+      const float x = b.position.x + b.velocity.x * (at.z - b.position.z) / b.velocity.z;
+      claimed = claimed || std::fabs(x - at.x) < piece.halfSize.x + kBulletRadius;
+    }
+    const float score = std::fabs(std::fabs(at.x - middle) - offLane) + (claimed ? 100.0f : 0.0f);
+    if (score < bestScore) {
+      bestScore = score;
+      best = &at;
+    }
+  }
+  if (!best) return std::nullopt;
+  return Unit(Flat(*best - p));
+}
+
+// Where a return should go to break the wall w: one of its bricks. A gate's returns go straight
+// through its middle, where the gantry's bullets come from; a staged wall takes them anywhere.
+Vec3 WallTarget(const Sight& s, const Sight::WallAhead& w, Vec3 p, float height) {
+  if (w.gate) return {0, 0, 1};
+  return PieceTarget(s, w.bricks, w.position.x, kOffLane, p, height).value_or(Vec3{0, 0, 1});
+}
+
+// Where the bullet sent back should go, seen from the point p of the ring, where the bullet
+// meets it at this height.
+Vec3 ReturnTarget(const Sight& s, const Sight::Turret& t, Vec3 p, float height) {
+  // A wall between the runner and the turret must go first.
   for (const Sight::WallAhead& w : s.walls)
-    if (w.position.z > s.runner.z + 0.5f && w.position.z < t.muzzle.z + 0.5f) return {0, 0, 1};
+    if (w.position.z > s.runner.z + 0.5f && w.position.z < t.muzzle.z + 0.5f) return WallTarget(s, w, p, height);
   // A man beside the road stops his turret; a turret in the road must be broken.
   if (t.manned && std::fabs(t.muzzle.x) > kRoadHalf) return Unit(Flat(t.man - p));
   return Unit(Flat(t.muzzle - p));
@@ -131,12 +175,34 @@ bool Autoplay::Choose(const Sight& s, Target& out) const {
     const Vec3 meet = s.ringCentre + p + w * t;
     const Vec3 incoming = Unit(Flat(b.velocity));
     const Sight::Turret* from = TurretById(s, b.turretId);
-    const Vec3 back = from ? ReturnTarget(s, *from, meet) : incoming * -1.0f;
-    out = {b.colorId, b.turretId, MirrorYaw(incoming, back)};
+    const float height = b.position.y + b.velocity.y * t;
+    const Vec3 back = from ? ReturnTarget(s, *from, meet, height) : incoming * -1.0f;
+    out = {b.colorId, b.turretId, MirrorYaw(incoming, back), t};
   }
   if (soonest < std::numeric_limits<float>::max()) return true;
 
-  // 2. Nothing on its way: face the nearest firing turret ahead, as its bullets will come.
+  // 2. A toll just ahead takes the shield in front: put there the colour the turrets ahead need
+  // least (none of them, or the one needed last).
+  for (size_t i = 0; i < s.tolls.size(); ++i) {
+    const float ahead = s.tolls[i].z - s.ringCentre.z;
+    if (ahead < 0 || ahead > kTollAhead) continue;
+    int spare = -1;
+    float spareNeededAt = -1;
+    for (const Sight::RingShield& r : s.shields) {
+      float neededAt = std::numeric_limits<float>::max();
+      for (const Sight::Turret& t : s.turrets)
+        if (t.colorId == r.colorId && t.muzzle.z > s.tolls[i].z) neededAt = std::min(neededAt, t.muzzle.z);
+      if (neededAt > spareNeededAt) {
+        spareNeededAt = neededAt;
+        spare = r.colorId;
+      }
+    }
+    if (spare < 0) break;
+    out = {spare, -2 - static_cast<int>(i), 0.0f};
+    return true;
+  }
+
+  // 3. Nothing on its way: face the nearest firing turret ahead, as its bullets will come.
   float nearest = kTurretRange;
   for (const Sight::Turret& t : s.turrets) {
     if (!HasShield(s, t.colorId) || t.muzzle.z < s.runner.z - 1) continue;
@@ -144,7 +210,7 @@ bool Autoplay::Choose(const Sight& s, Target& out) const {
     if (d >= nearest) continue;
     nearest = d;
     const Vec3 incoming = Unit(Flat(s.ringCentre - t.muzzle));
-    out = {t.colorId, t.id, MirrorYaw(incoming, ReturnTarget(s, t, s.ringCentre))};
+    out = {t.colorId, t.id, MirrorYaw(incoming, ReturnTarget(s, t, s.ringCentre, s.ringCentre.y))};
   }
   return nearest < kTurretRange;
 }
@@ -154,6 +220,7 @@ void Autoplay::Decide(const Target& t) {
   decision_.colorId = t.colorId;
   decision_.source = t.source;
   decision_.yaw = t.yaw;
+  decision_.meetIn = t.meetIn;
   decision_.aim = static_cast<float>(draw_.Normal(0, person_.aimError));
   decision_.dragSpeed = static_cast<float>(draw_.Uniform(person_.dragSpeedLow, person_.dragSpeed));
   // The next thing to answer is seen this much later.
@@ -223,8 +290,14 @@ void Autoplay::OneOff(Sight::Screen screen, long frame, float x, float y, std::v
 void Autoplay::Steer(const Sight& s, long frame, double dt, std::vector<Event>& out) {
   Target target;
   if (!Choose(s, target)) return;
-  if (!decision_.made || target.colorId != decision_.colorId || target.source != decision_.source) Decide(target);
-  else decision_.yaw = target.yaw;
+  if (!decision_.made || target.colorId != decision_.colorId || target.source != decision_.source) {
+    Decide(target);
+  } else {
+    // The next bullet of the same turret: aimed anew, without a new reaction.
+    if (target.meetIn > decision_.meetIn + kNextBullet) decision_.aim = static_cast<float>(draw_.Normal(0, person_.aimError));
+    decision_.yaw = target.yaw;
+    decision_.meetIn = target.meetIn;
+  }
   float shieldYaw = 0;
   bool found = false;
   for (const Sight::RingShield& r : s.shields)

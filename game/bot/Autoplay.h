@@ -10,7 +10,8 @@
 //     (a bullet or turret of another colour or from another turret, a screen to tap); each
 //     draws the person's reaction anew, which is how long the view lags from then on. The view
 //     never goes back in time: a longer reaction holds it still until the lag is made up;
-//   - aim: each decision puts the shield off where it should go by a drawn error;
+//   - aim: each bullet answered puts the shield off where it should go by a drawn error (a person
+//     aims each one anew, so the misses of a burst scatter);
 //   - finger speed: a move, and a lifted finger's travel to its next press, covers at most the
 //     decision's drag speed (scaled from a 1080-pixel-wide screen), never above the profile's;
 //   - taps: a start or continue screen is tapped a drawn delay after it showed;
@@ -64,13 +65,15 @@ class Autoplay {
     int colorId = 0;
     int source = -1;  // the turret whose bullet or whose aim is answered
     float yaw = 0;
+    float meetIn = 1e9f;  // seconds until the answered bullet meets the ring; large for a turret's aim
   };
   // What the bot is answering now, and how.
   struct Decision {
     bool made = false;
     int colorId = 0, source = -1;
     float yaw = 0;        // where the shield should go, as last seen
-    float aim = 0;        // degrees off that, this decision's error
+    float aim = 0;        // degrees off that: the error of the bullet answered now
+    float meetIn = 1e9f;  // the answered bullet's time to meet the ring, as last seen
     float dragSpeed = 0;  // pixels a second at 1080 wide
   };
   const Sight* View(double time);
