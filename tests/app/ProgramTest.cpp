@@ -423,16 +423,16 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
   };
   const std::string scripts = std::string(DEFLECT_TEST_DATA) + "/scripts/";
   const Case cases[] = {
-      {DEFLECT_TAP_SCRIPT, 1, "900", {"\"state\": \"lost\""}},
-      // Level 1: three of its blue turrets (15 each) and its one wall (10).
+      {DEFLECT_TAP_SCRIPT, 1, "1500", {"\"state\": \"lost\""}},
+      // Level 1: three of its turrets, the red one in the road among them (15 each), and its one wall (10).
       {scripts + "level1_run.json", 1, "2700",
        {"\"state\": \"won\"", "\"points\": 55", "\"walls\": {\"total\": 1, \"broken\": 1}", "\"shields_thrown\": 3"}},
-      // Level 2: four turrets (15 each), the gantry's man shot down (15), the staged and the brick
-      // wall (10 each), the toll before the finish (10), which takes a shield: two are left to
-      // throw. The gate is opened by its switch, which breaks no wall.
+      // Level 2: two turrets (15 each), the staged and the brick wall (10 each), the toll before
+      // the finish (10), which takes a shield: two are left to throw. The gate is opened by its
+      // switch, which breaks no wall; the turrets beside the road are passed, not broken.
       {scripts + "level2_run.json", 2, "2510",
-       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 105", "\"walls\": {\"total\": 4, \"broken\": 2}",
-        "\"shields_thrown\": 2", "\"men\": {\"total\": 2, \"felled\": 1}"}},
+       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 60", "\"walls\": {\"total\": 4, \"broken\": 2}",
+        "\"shields_thrown\": 2", "\"turrets\": {\"total\": 10, \"broken\": 2}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -474,7 +474,7 @@ TEST_F(ProgramTest, ContinueStoresTheNextLevelAndRetryReloadsTheSameOne) {
   EXPECT_NE(next.out.find("\"scene\": 2, \"level\": 2, \"points\": 55"), std::string::npos) << next.out;
 
   fs::remove_all(data);
-  Result retried = run("700", "level1_die_restart.json");
+  Result retried = run("1460", "level1_die_restart.json");
   ASSERT_EQ(retried.code, 0) << retried.err;
   EXPECT_NE(retried.out.find("\"scene\": 1, \"level\": 1, \"points\": 0, \"hp\": 3, \"state\": \"start\""),
             std::string::npos)
@@ -541,7 +541,7 @@ TEST_F(BotTest, TheSummarysSoundsAreWhatTheScriptedRunDid) {
     const char* frames;
     const char* state;
   };
-  for (const Case& c : {Case{DEFLECT_TAP_SCRIPT, "900", "lost"}, Case{scripts + "level1_run.json", "2700", "won"}}) {
+  for (const Case& c : {Case{DEFLECT_TAP_SCRIPT, "1500", "lost"}, Case{scripts + "level1_run.json", "2700", "won"}}) {
     SCOPED_TRACE(c.script);
     Result r = Run({"--headless", "--frames", c.frames, "--input", c.script, "--data-dir", Stored(1).string(),
                     "--assets", DEFLECT_TEST_ASSETS});
@@ -748,6 +748,31 @@ TEST_P(EveryLevel, IsWonByTheExpertAtEveryDisplayRate) {
       EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
       EXPECT_GE(line["shields_thrown"].get<int>(), 1);
     }
+}
+
+// A start tap and nothing else, or the ring spun at one speed all the way: no level is won
+// without looking at the bullets.
+TEST_P(EveryLevel, IsLostDoingNothingOrSpinningTheRing) {
+  const int level = GetParam();
+  // Pixels a frame of a drag that sweeps the screen again and again, one way; 0 is no drag.
+  for (const double step : {0.0, 3.0, 25.0, -10.0}) {
+    SCOPED_TRACE("spin " + std::to_string(step));
+    nlohmann::json events = {{{"frame", 30}, {"type", "down"}, {"x", 540}, {"y", 1200}},
+                             {{"frame", 32}, {"type", "up"}, {"x", 540}, {"y", 1200}}};
+    for (long f = 60; step != 0 && f < 3600;) {
+      double x = step > 0 ? 200 : 880;
+      events.push_back({{"frame", f++}, {"type", "down"}, {"x", x}, {"y", 1500}});
+      for (; x + step >= 200 && x + step <= 880; x += step) events.push_back({{"frame", f++}, {"type", "move"}, {"x", x + step}, {"y", 1500}});
+      events.push_back({{"frame", f}, {"type", "up"}, {"x", x}, {"y", 1500}});
+      f += 2;
+    }
+    const fs::path script = tmp_ / "spin.json";
+    std::ofstream(script) << events.dump();
+    Result r = Run({"--headless", "--frames", "3600", "--input", script.string(), "--data-dir", Stored(level).string(),
+                    "--assets", DEFLECT_TEST_ASSETS});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Line(r.out)["state"], "lost") << r.out;
+  }
 }
 
 // The recorded run of each level (tests/app/fixtures/runs, written by record_runs.sh) replays to

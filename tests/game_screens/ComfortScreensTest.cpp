@@ -5,6 +5,7 @@
 #include "LevelScene.h"
 #include "engine/save/Prefs.h"
 #include "engine/save/Settings.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/Services.h"
@@ -97,6 +98,28 @@ TEST_F(ComfortScreensTest, TheFirstPlayHintShowsOnAFreshFirstLevelUntilTheFirstD
   StartRun();
   Frames(30);
   EXPECT_FALSE(hint()._container->activeSelf());
+}
+
+// The hint tells the rule and the gesture in turn, each on the hint's text, set to fit its pill.
+TEST_F(ComfortScreensTest, TheFirstPlayHintSaysTheColourRuleAndTheDragInTurn) {
+  Load(1);
+  StartRun();
+  ASSERT_TRUE(hint().showing());
+  const engine::Text& label = *hint().gameObject().GetComponentInChildren<engine::Text>(true);
+  const auto font = engine::Font::Default();
+  ASSERT_TRUE(font);
+  const float pill = 860;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.push_back(label.text);
+    for (const std::string& line : font->BreakLines(label.text, label.fontSize, false, 0))
+      EXPECT_LE(font->LineWidth(line, label.fontSize), pill) << line;
+    Frames(static_cast<int>(FirstPlayHint::kLessonSeconds * 60));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{FirstPlayHint::kRule, FirstPlayHint::kDrag, FirstPlayHint::kRule,
+                                            FirstPlayHint::kDrag}));
+  EXPECT_NE(seen[0].find("COLOUR"), std::string::npos);
+  EXPECT_TRUE(hint().showing()) << "still there until the first drag";
 }
 
 TEST_F(ComfortScreensTest, TheHintGoesWhenTheRunEndsAndComesBackForTheNextTry) {
