@@ -624,8 +624,8 @@ TEST_F(BotTest, ARecordedRunKeepsAPersonsLimitsAndReplaysBitForBit) {
     lastFrame = f;
   }
   EXPECT_FALSE(held);
-  // Nothing can be reacted to before the first 150 ms of the run (9 frames) have been seen.
-  EXPECT_GE(events[0]["frame"].get<long>(), 9);
+  // Nothing can be reacted to before the expert's shortest reaction has passed.
+  EXPECT_GE(events[0]["frame"].get<long>(), static_cast<long>(Dravent::Profiles().front().reactionFloor * 60));
 
   const std::string frames = std::to_string(Line(bot.out)["frames"].get<long>());
   for (int replay = 0; replay < 2; ++replay) {
