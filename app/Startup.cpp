@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/Difficulty.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -103,6 +105,20 @@ std::string MakeScratchDataDir() {
 }
 }  // namespace
 
+uint64_t SceneSeed(uint64_t runSeed, int buildIndex) {
+  // splitmix64 of the pair: seeds that differ in one bit, or scenes next to each other, give
+  // unrelated streams.
+  uint64_t z = runSeed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(buildIndex) + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+std::unique_ptr<Dravent::Autoplay> MakeBot(const AppOptions& options, uint64_t seed, int width, int height) {
+  const Dravent::Person* profile = Dravent::FindProfile(options.bot);
+  return std::make_unique<Dravent::Autoplay>(width, height, profile ? *profile : Dravent::Profiles().front(), seed);
+}
+
 std::string FindAssetsDir(const AppOptions& options) {
   if (!options.assetsDir.empty()) return HasBuildList(options.assetsDir) ? options.assetsDir : "";
   std::error_code ec;
@@ -148,7 +164,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   if (options.colourSymbols) Dravent::PlayerSettings::ShowSymbolsThisRun();
   engine::Input::Reset();
   engine::Input::SetScreenSize(options.width, options.height);
-  if (options.autoplay) startup.bot = std::make_unique<Dravent::Autoplay>(options.width, options.height);
+  if (options.autoplay) startup.bot = MakeBot(options, startup.seed, options.width, options.height);
+  if (options.dt) startup.frameTime = static_cast<float>(*options.dt);
   startup.recording = !options.record.empty();
   std::string assets = FindAssetsDir(options);
   if (assets.empty()) {
@@ -203,6 +220,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     engine::Prefs::SetDataDir(startup.scratchDataDir);
     engine::Prefs::Open();
   }
+  // Every scene starts its random source afresh, so that however a level is entered it plays alike.
+  startup.source.beforeBuild = [&startup](int buildIndex) { engine::Random::Seed(SceneSeed(startup.seed, buildIndex)); };
   startup.source.Install(err);
   if (!engine::SceneManager::LoadSceneNow(first)) {
     // A level being written is shown with its mistakes in the window until it is mended.
@@ -219,64 +238,6 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     return kExitFailure;
   }
   return std::nullopt;
-}
-
-void Feed(Startup& startup, const engine::InputScript::Event& e) {
-  using Type = engine::InputScript::Type;
-  switch (e.type) {
-    case Type::Down: engine::Input::OnPointerDown(e.x, e.y); break;
-    case Type::Move: engine::Input::OnPointerMove(e.x, e.y); break;
-    case Type::Up: engine::Input::OnPointerUp(e.x, e.y); break;
-  }
-  if (startup.recording) startup.recorded.push_back(e);
-}
-
-void PressKey(Startup& startup, const engine::InputScript::KeyEvent& key) {
-  if (key.key == "escape" || key.key == "p") Dravent::PauseMenu::Toggle();
-  else if (key.key == "focus-lost") Dravent::PauseMenu::Pause();
-  else if (key.key == "r") Dravent::PauseMenu::Restart();
-  if (startup.recording) startup.recordedKeys.push_back(key);
-}
-
-int RunFrame(float dt) {
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  if (scene && Dravent::PauseMenu::IsPaused()) {
-    Dravent::PauseMenu::PausedFrame(*scene);
-    return 0;
-  }
-  return engine::FrameLoop::Frame(dt);
-}
-
-void FeedInput(Startup& startup, long frame, double dt) {
-  engine::Input::BeginFrame();
-  if (startup.script) {
-    if (startup.recording) {
-      for (const auto& e : startup.script->events())
-        if (e.frame == frame) Feed(startup, e);
-    } else {
-      startup.script->Apply(frame);
-    }
-    for (const auto& k : startup.script->keys())
-      if (k.frame == frame) PressKey(startup, k);
-  }
-  // The bot's reactions are timed by the game's clock, which stands still while paused.
-  if (startup.bot && !Dravent::PauseMenu::IsPaused())
-    for (const auto& e : startup.bot->Act(frame, engine::Time::time, dt)) Feed(startup, e);
-}
-
-const Dravent::Sight& LookAtFrame(Startup& startup, long frame) {
-  if (startup.seen.frame == frame) return startup.seen;
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  startup.seen = scene ? startup.eyes.Look(*scene, frame, engine::Time::time, engine::Input::screenWidth(),
-                                           engine::Input::screenHeight())
-                       : Dravent::Sight{};
-  startup.seen.frame = frame;
-  return startup.seen;
-}
-
-void ShowBot(Startup& startup, long frame) {
-  if (!startup.bot || !engine::SceneManager::GetActiveScene()) return;
-  startup.bot->See(LookAtFrame(startup, frame));
 }
 
 bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err) {
@@ -320,6 +281,8 @@ bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostre
 }
 
 int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
+  // Before anything of the game is loaded: the table's workers are forked from this process.
+  if (options.difficulty) return RunDifficulty(options, out, err);
   if (options.checkScenes) {
     std::string target = *options.checkScenes;
     if (target.empty()) target = FindAssetsDir(options);

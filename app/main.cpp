@@ -1,5 +1,5 @@
 // deflect: the game. The command line picks the kind of run (windowed play,
-// a headless run with a fixed frame time, a scene check); Startup.cpp holds
+// a headless run drawn as on a steady display, a scene check); Startup.cpp holds
 // what every run does first.
 #include <iostream>
 

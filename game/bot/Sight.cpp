@@ -17,8 +17,11 @@
 #include "game/turrets/Bullet.h"
 #include "game/turrets/Turel.h"
 #include "game/turrets/TurelMan.h"
+#include "game/walls/KinematicSwitcher.h"
+#include "game/walls/KinematicSwitcherSmall.h"
 #include "game/walls/Wall.h"
 #include "game/walls/WallNew.h"
+#include "game/walls/WallPiece.h"
 
 namespace Dravent {
 
@@ -104,6 +107,12 @@ bool InView(const engine::Handle<T>& h) {
   return h && h->gameObject().activeInHierarchy();
 }
 
+// The standing ones of a list of pieces.
+void Standing(const std::vector<engine::Handle<WallPiece>>& pieces, std::vector<Sight::Piece>& out) {
+  for (const engine::Handle<WallPiece>& piece : pieces)
+    if (piece && piece->_isCol) out.push_back({piece->transform().position(), piece->transform().lossyScale() * 0.5f});
+}
+
 void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<TurelMan>>& men, Sight& sight) {
   auto& turrets = world.GetPool<TurelData>();
   for (int e : world.Filter<Inc<TurelData, ActiveTag>>()) {
@@ -126,15 +135,26 @@ void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<T
 }
 
 void LookAtFlyingThings(const GameData& data, const std::vector<engine::Handle<Wall>>& walls,
-                        const std::vector<engine::Handle<WallNew>>& stagedWalls, Sight& sight) {
+                        const std::vector<bool>& gates,
+                        const std::vector<engine::Handle<WallNew>>& stagedWalls,
+                        const std::vector<engine::Handle<KinematicSwitcherSmall>>& tolls, Sight& sight) {
   for (const engine::Handle<Bullet>& b : data.bullets) {
     if (!InView(b) || !b->rb) continue;
     sight.bullets.push_back({b->colorId, b->turelId, b->transform().position(), b->rb->velocity()});
   }
-  for (const engine::Handle<Wall>& w : walls)
-    if (InView(w) && w->isCount) sight.walls.push_back({w->transform().position()});
+  for (size_t i = 0; i < walls.size(); ++i) {
+    const engine::Handle<Wall>& w = walls[i];
+    if (!InView(w) || !w->isCount) continue;
+    Sight::WallAhead seen;
+    seen.position = w->transform().position();
+    Standing(w->_ruins, seen.bricks);
+    seen.gate = gates[i];
+    sight.walls.push_back(std::move(seen));
+  }
   for (const engine::Handle<WallNew>& w : stagedWalls)
-    if (InView(w)) sight.walls.push_back({w->transform().position()});
+    if (InView(w)) sight.walls.push_back({w->transform().position(), {}});
+  for (const engine::Handle<KinematicSwitcherSmall>& t : tolls)
+    if (InView(t) && t->active) sight.tolls.push_back(t->transform().position());
 }
 
 // Every T of the scene, on active objects or not, in the scene's order.
@@ -163,7 +183,12 @@ bool Eyes::Find(const engine::Scene& scene) {
   if (!game_) return false;
   men_ = AllOf<TurelMan>(scene);
   walls_ = AllOf<Wall>(scene);
+  // Known once: a gate's switch goes when it is set off, and the gate stays a gate.
+  gates_.clear();
+  for (const engine::Handle<Wall>& w : walls_)
+    gates_.push_back(w && w->gameObject().GetComponentInChildren<KinematicSwitcher>(true) != nullptr);
   stagedWalls_ = AllOf<WallNew>(scene);
+  tolls_ = AllOf<KinematicSwitcherSmall>(scene);
   return true;
 }
 
@@ -180,7 +205,7 @@ Sight Eyes::Look(const engine::Scene& scene, long frame, double time, int width,
   LookAtScreens(scene, *data, world, width, height, sight);
   LookAtRing(*player, sight);
   LookAtTurrets(world, men_, sight);
-  LookAtFlyingThings(*data, walls_, stagedWalls_, sight);
+  LookAtFlyingThings(*data, walls_, gates_, stagedWalls_, tolls_, sight);
   return sight;
 }
 

@@ -88,7 +88,11 @@ std::string DescribeRun(long frames) {
 std::string SummaryLine(long frames) {
   std::string line = DescribeRun(frames);
   line.pop_back();  // its closing brace
-  return line + Sounds() + "}";
+  // The level's own run after the sounds: its frames from the level's first, and the points it
+  // earned, which are the same however the level was entered.
+  const RunStats& stats = RunStats::Current();
+  return line + Sounds() + ", \"level_frames\": " + std::to_string(stats.frames) +
+         ", \"level_points\": " + std::to_string(static_cast<long long>(Services::points) - stats.pointsAtStart) + "}";
 }
 
 }  // namespace Dravent

@@ -15,8 +15,10 @@ void InstallGame();
 // bonus game; men in all and felled; the points the bonus game paid, which the points include),
 // read from the active scene's world and screens and from RunStats.
 std::string DescribeRun(long frames);
-// The line a run prints (headless, or in a browser page): DescribeRun's keys, then last what the
-// player would have heard, "sounds": {"shot": n, ...}, so that every key before it reads as it always did.
+// The line a run prints (headless, or in a browser page): DescribeRun's keys, then what the player
+// would have heard, "sounds": {"shot": n, ...}, then the level's own run, "level_frames" (frames
+// since the level began, paused ones not counted) and "level_points" (the points it earned): keys
+// are added after the others, so that every key before them reads as it always did.
 std::string SummaryLine(long frames);
 
 }  // namespace Dravent

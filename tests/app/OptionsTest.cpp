@@ -90,6 +90,9 @@ TEST(Options, BadValuesStopWithAMessageNamingTheFlag) {
       {{"--frames", "2", "--screenshot", "out.jpg"}, ".png"},
       {{"--headless", "--frames", "2", "--screenshot", "out.png"}, "--headless"},
       {{"--data-dir", ""}, "--data-dir"},
+      {{"--headless", "--autoplay", "--display-hz", "0.5"}, "--display-hz"},
+      {{"--headless", "--autoplay", "--display-hz", "nan"}, "--display-hz"},
+      {{"--headless", "--autoplay", "--display-hz", "60Hz"}, "--display-hz"},
       {{"--frames"}, "--frames"},
       {{"--unknown"}, "--unknown"},
       {{"stray"}, "stray"},
@@ -123,6 +126,25 @@ TEST(Options, HelpListsTheFlagsAndSucceeds) {
   for (const char* flag : {"--headless", "--frames", "--dt", "--seed", "--data-dir", "--input", "--size", "--screenshot",
                            "--check-scenes", "--assets"})
     EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
+}
+
+TEST(Options, TheBotPlaysAsTheProfileNamedAndTheDisplayRateIsRead) {
+  EXPECT_EQ(ParseOptions(Args{}).options.bot, "expert");
+  ParseResult r = ParseOptions(Args{"--headless", "--bot", "novice", "--display-hz", "59.94"});
+  ASSERT_FALSE(r.exitCode) << r.message;
+  EXPECT_TRUE(r.options.autoplay) << "--bot is the bot playing";
+  EXPECT_EQ(r.options.bot, "novice");
+  EXPECT_DOUBLE_EQ(r.options.hz(), 59.94);
+  EXPECT_DOUBLE_EQ(ParseOptions(Args{"--headless", "--autoplay"}).options.hz(), 60);
+  for (const char* hz : {"1", "1000"}) EXPECT_FALSE(ParseOptions(Args{"--headless", "--autoplay", "--display-hz", hz}).exitCode);
+
+  ParseResult bad = ParseOptions(Args{"--headless", "--bot", "pro"});
+  ASSERT_TRUE(bad.exitCode);
+  EXPECT_EQ(*bad.exitCode, kExitUsage);
+  EXPECT_NE(bad.message.find("--bot must be one of expert|casual|novice, got 'pro'"), std::string::npos) << bad.message;
+  const std::string help = ParseOptions(Args{"--help"}).message;
+  for (const char* flag : {"--bot", "--display-hz", "old frame model"})
+    EXPECT_NE(help.find(flag), std::string::npos) << flag;
 }
 
 TEST(Options, ColourSymbolsAreOffUnlessAsked) {

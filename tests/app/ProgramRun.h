@@ -34,6 +34,16 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// The frame after the first release at or after `from` in a list of pointer events (a script, or
+// a recording's "events"): the finger is off the screen then, so that a key or a tap put there
+// meets no press under way.
+template <class Json>
+long FingerUpFrom(const Json& events, long from) {
+  for (const auto& e : events)
+    if (e["type"] == "up" && e["frame"].template get<long>() >= from) return e["frame"].template get<long>() + 1;
+  return from;
+}
+
 class ProgramRun : public ::testing::Test {
  protected:
   explicit ProgramRun(std::string prefix) : prefix_(std::move(prefix)) {}
