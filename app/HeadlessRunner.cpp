@@ -23,8 +23,8 @@ namespace {
 // A level the bot has not finished in this many frames counts as lost.
 constexpr long kLevelFrameCap = 6000;
 
-// The drawn frames of a headless run, at the display rate asked for: each runs its simulation
-// frames, is "drawn" by the null backend, and is looked at by the bot.
+// The drawn frames of a headless run, at the display rate asked for, each the frame of every front
+// end (PlayFrame) with its picture going to the null backend.
 struct Stepper {
   const AppOptions& options;
   Startup& startup;
@@ -36,10 +36,7 @@ struct Stepper {
   long frame() const { return startup.frame; }
 
   void Step(long until = LONG_MAX) {
-    physicsSteps += DrawnFrame(startup, options.dt ? *options.dt : 1.0 / options.hz(), until);
-    // The null backend draws nothing but keeps the cameras' screen current.
-    if (engine::Scene* scene = engine::SceneManager::GetActiveScene()) backend.Render(*scene, options.width, options.height);
-    ShowBot(startup, startup.frame - 1);
+    physicsSteps += PlayFrame(startup, options.dt ? *options.dt : 1.0 / options.hz(), backend, until);
     failed = failed || startup.source.failed();
   }
 };

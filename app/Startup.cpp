@@ -1,29 +1,22 @@
 #include "app/Startup.h"
 
-#include "app/Difficulty.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <limits>
 #include <ostream>
 #include <system_error>
 
 #include "engine/assets/BuildList.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/math/Random.h"
 #include "engine/save/DataDir.h"
 #include "engine/save/Prefs.h"
-#include "game/bot/Sight.h"
-#include "game/screens/PlayerSettings.h"
 #include "game/frame/GameState.h"
+#include "game/frame/RunningGame.h"
 #include "game/frame/Services.h"
-#include "game/screens/PauseMenu.h"
+#include "game/screens/PlayerSettings.h"
 
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +144,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       return kExitUsage;
     }
   }
+  // A run starts from a program just started, whatever ran in this process before it.
+  Dravent::RunningGame::Reset(options.width, options.height);
   // A recorded run repeats only with the seed it was recorded with; --seed still overrides it.
   startup.seed = options.seedGiven || !startup.script ? options.seed : startup.script->seed().value_or(options.seed);
   engine::Random::Seed(startup.seed);
@@ -162,8 +157,6 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   const bool writes = options.scene ? true : engine::Prefs::Open();
   // Over whatever is stored, and stored nowhere: the flag is for this run alone.
   if (options.colourSymbols) Dravent::PlayerSettings::ShowSymbolsThisRun();
-  engine::Input::Reset();
-  engine::Input::SetScreenSize(options.width, options.height);
   if (options.autoplay) startup.bot = MakeBot(options, startup.seed, options.width, options.height);
   if (options.dt) startup.frameTime = static_cast<float>(*options.dt);
   startup.recording = !options.record.empty();
@@ -238,75 +231,6 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     return kExitFailure;
   }
   return std::nullopt;
-}
-
-bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err) {
-  if (options.record.empty()) return true;
-  // One event a line, as the hand-made runs are written, so that a run reads and diffs well.
-  std::string text = "{\"seed\": " + std::to_string(startup.seed) + ", \"events\": [";
-  // Keys go in frame order among the pointer events, after those of their own frame, as they act.
-  size_t key = 0;
-  bool first = true;
-  auto line = [&](const nlohmann::json& one) {
-    text += (first ? "\n" : ",\n") + one.dump();
-    first = false;
-  };
-  auto keysUpTo = [&](long frame) {
-    for (; key < startup.recordedKeys.size() && startup.recordedKeys[key].frame <= frame; ++key)
-      line({{"frame", startup.recordedKeys[key].frame}, {"type", "key"}, {"key", startup.recordedKeys[key].key}});
-  };
-  for (size_t i = 0; i < startup.recorded.size(); ++i) {
-    const auto& e = startup.recorded[i];
-    keysUpTo(e.frame - 1);
-    const char* type = e.type == engine::InputScript::Type::Down ? "down"
-                       : e.type == engine::InputScript::Type::Up ? "up"
-                                                                  : "move";
-    line({{"frame", e.frame}, {"type", type}, {"x", e.x}, {"y", e.y}});
-  }
-  keysUpTo(std::numeric_limits<long>::max());
-  text += "\n]}\n";
-  // Written beside the target and renamed over it, so a reader never finds half a run; only a
-  // plain file (or the one a link leads to) is replaced, never a device, a fifo or a folder.
-  const fs::path target(options.record);
-  engine::RemoveLeftoverTemporaries(target, /*onlyOfEndedProcesses=*/true);
-  std::string error;
-  fs::path wrote;
-  if (!engine::WriteFileAtomically(target, text, &error, &wrote)) {
-    err << "deflect: --record: " << error << "\n";
-    return false;
-  }
-  if (wrote != target)
-    err << "deflect: --record: " << options.record << " is a link; the run is written to " << wrote.string() << "\n";
-  return true;
-}
-
-int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
-  // Before anything of the game is loaded: the table's workers are forked from this process.
-  if (options.difficulty) return RunDifficulty(options, out, err);
-  if (options.checkScenes) {
-    std::string target = *options.checkScenes;
-    if (target.empty()) target = FindAssetsDir(options);
-    if (target.empty()) {
-      err << "deflect: --check-scenes: no assets folder found; name the folder to check\n";
-      return kExitUsage;
-    }
-    RegisterTypes();
-    return engine::CheckScenes(target, out);
-  }
-  Startup startup;
-  int code = kExitOk;
-  if (auto stop = Start(options, startup, out, err)) {
-    code = *stop;
-  } else {
-    code = options.headless ? RunHeadless(options, startup, out, err) : RunWindowed(options, startup, out, err);
-    if (!SaveRecording(options, startup, err) && code == kExitOk) code = kExitFailure;
-  }
-  engine::SceneManager::Shutdown();
-  if (!startup.scratchDataDir.empty()) {
-    std::error_code ec;
-    fs::remove_all(startup.scratchDataDir, ec);
-  }
-  return code;
 }
 
 }  // namespace deflect

@@ -1,6 +1,8 @@
 #pragma once
-// What every kind of run does before its first frame, and the pieces the
-// runners share.
+// The start-up: what every kind of run does before its first frame, and the state a run keeps
+// from there on (Startup), which the frame (Frames.h), the input feed (InputFeed.h), the
+// recording writer (Recording.h) and the runners (Run.h) work on. The running game's own state
+// is Dravent::RunningGame's, which Start resets.
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -13,8 +15,12 @@
 #include "engine/input/InputScript.h"
 #include "game/bot/Autoplay.h"
 
-// The frame functions that every runner calls, declared with the state they work on.
-#include "app/Frames.h"  // IWYU pragma: export
+// What works on the state below, declared with it.
+#include "app/Frames.h"     // IWYU pragma: export
+#include "app/InputFeed.h"  // IWYU pragma: export
+#include "app/Recording.h"  // IWYU pragma: export
+#include "app/Run.h"        // IWYU pragma: export
+#include "engine/core/Scene.h"
 
 namespace deflect {
 
@@ -44,6 +50,7 @@ struct Startup {
   std::vector<std::string> deviceKeys;
   std::vector<engine::InputScript::Event> botPointer;
   long scenesSeen = 0;                        // SceneSource::builds() when the frames last looked
+  std::unique_ptr<engine::Scene> blank;       // drawn while there is no scene, made when first needed
 };
 
 // The random source's seed for a scene of the run: the same for scene K of a run with seed S
@@ -64,15 +71,5 @@ void RegisterTypes();
 // the input script, installs the build list and loads scene 0. On failure
 // prints why to err and returns the exit code to stop with.
 std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
-// Writes the recorded events with the seed to --record's file (whole or not at all); on failure
-// prints why and returns false.
-bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err);
-
-// Runs the frames without a window; returns the exit code.
-int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
-// Opens the window and runs until it is closed or the frames are done; returns the exit code.
-int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
-// Parses nothing: runs the program as the options say (check scenes, headless or windowed).
-int Run(const AppOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace deflect

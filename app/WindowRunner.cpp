@@ -6,19 +6,15 @@
 #include <ostream>
 #include <system_error>
 
-#include <SDL.h>
-
 #include "app/Startup.h"
-#include "engine/audio/AudioSdl.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AudioSdl.h"
+#include "engine/platform/Window.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/Screenshot.h"
-#include "engine/platform/Window.h"
 #include "engine/save/DataDir.h"
 #include "game/frame/Services.h"
-#include "game/screens/PauseMenu.h"
 
 namespace deflect {
 
@@ -99,25 +95,16 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     height = h;
     engine::Input::SetScreenSize(w, h);
   };
-  // Esc and P pause and resume, R restarts the level; they go through the same feed as a
-  // script's keys, so that a recording replays them. F12 only takes a picture.
+  // Esc and P pause and resume, R restarts the level, and a phone's app switch or another window
+  // taking the keyboard ("focus-lost") makes the run wait for the player; they go through the
+  // same feed as a script's keys, so that a recording replays them. F12 only takes a picture, and
+  // a hidden window's focus means nothing.
   bool screenshotAsked = false;
-  callbacks.onKeyDown = [&](int key) {
-    if (key == SDLK_ESCAPE) TakeKey(startup, "escape");
-    else if (key == SDLK_p) TakeKey(startup, "p");
-    else if (key == SDLK_r) TakeKey(startup, "r");
-    else if (key == SDLK_F12) screenshotAsked = true;
-  };
-  // A phone's app switch, or another window taking the keyboard: the run waits for the player.
-  // Only the focus is read here; the pointer comes through the callbacks above.
-  callbacks.onSdlEvent = [&](const void* raw) {
-    const auto* e = static_cast<const SDL_Event*>(raw);
-    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST && !hidden)
-      TakeKey(startup, "focus-lost");
+  callbacks.onKey = [&](const std::string& key) {
+    if (key == "f12") screenshotAsked = true;
+    else if (key != "focus-lost" || !hidden) TakeKey(startup, key);
   };
 
-  // Drawn while there is no scene, so the window shows the clear colour, not garbage.
-  engine::Scene empty("Empty");
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   engine::FrameLoop::Reset();
@@ -133,7 +120,7 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     Clock::time_point now = Clock::now();
     const double real = std::chrono::duration<double>(now - last).count();
     last = now;
-    DrawnFrame(startup, steady ? engine::FrameLoop::kFrameSeconds : real, until);
+    PlayFrame(startup, steady ? engine::FrameLoop::kFrameSeconds : real, *backend, until);
     if (options.watch) {
       if (startup.source.failed() || now - lastLook >= std::chrono::milliseconds(500)) {
         lastLook = now;
@@ -143,9 +130,6 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
       err << "deflect: the run stopped at frame " << startup.frame << ": a scene did not load (its mistakes are above)\n";
       return kExitFailure;
     }
-    ShowBot(startup, startup.frame - 1);
-    engine::Scene* scene = engine::SceneManager::GetActiveScene();
-    backend->Render(scene ? *scene : empty, width, height);
     if (!options.screenshot.empty() && startup.frame == until) {
       if (!engine::SaveScreenshot(options.screenshot, *backend, &error)) {
         err << "deflect: --screenshot: " << error << "\n";

@@ -64,19 +64,15 @@ Game* game = nullptr;
 void Frame() {
   Game& g = *game;
   const double start = emscripten_get_now();
-  // The page's events were taken as they came; they go in at this drawn frame's first simulation
-  // frame, as a window's do. A hidden tab gets no animation frames: the first one back runs a few
-  // simulation frames, not the time it was away.
-  deflect::DrawnFrame(g.startup, g.frame == 0 ? 0.0 : (start - g.lastNow) / 1000.0);
+  // The frame of every front end, drawn into the page's canvas. The page's events were taken as
+  // they came; they go in at this drawn frame's first simulation frame, as a window's do. A hidden
+  // tab gets no animation frames: the first one back runs a few simulation frames, not the time it
+  // was away.
+  deflect::PlayFrame(g.startup, g.frame == 0 ? 0.0 : (start - g.lastNow) / 1000.0, *g.backend);
   g.lastNow = start;
   if (g.startup.source.failed() && g.frame % 60 == 0)
     std::cerr << "deflect: a scene did not load (its mistakes are above)\n";
-  // Drawn before the bot looks, as in a headless run, so that a bot run with --dt 1/60 plays the
-  // same game as the headless one of the same screen size.
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  g.backend->Render(scene ? *scene : g.empty, g.width, g.height);
-  deflect::ShowBot(g.startup, g.startup.frame - 1);
-  if (scene) {
+  if (engine::SceneManager::GetActiveScene()) {
     using Screen = Dravent::Sight::Screen;
     const Screen screen = deflect::LookAtFrame(g.startup, g.startup.frame - 1).screen;
     static constexpr const char* kNames[] = {"none", "start", "running", "bonus", "won", "lost"};

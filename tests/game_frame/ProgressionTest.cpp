@@ -14,6 +14,7 @@
 #include "engine/math/Random.h"
 #include "engine/save/Log.h"
 #include "engine/save/Prefs.h"
+#include "game/frame/RunningGame.h"
 #include "game/frame/Loader.h"
 #include "game/frame/Services.h"
 #include "game/screens/LooseMenu.h"
@@ -39,11 +40,11 @@ class ProgressionTest : public ::testing::Test {
         count);
   }
   void SetUp() override {
-    Services::levelNumber = Services::sceneNumber = Services::points = 0;
+    RunningGame::Reset();
     engine::Random::Seed(7);
     UseBuild(6);
   }
-  void TearDown() override { engine::SceneManager::Shutdown(); }
+  void TearDown() override { RunningGame::Reset(); }
 
   // Starts the application: the loader scene, which asks for the stored level at frame end.
   void Launch() {
