@@ -128,6 +128,7 @@ void BM_LevelFrame(benchmark::State& state) {
   }
   engine::Scene& scene = *engine::SceneManager::GetActiveScene();
   rig.backend->SetRenderScale(static_cast<float>(state.range(2)) / 100.0f);
+  engine::Input::SetScreenSize(w, h);  // the camera and the overlay lay out for the size drawn
   rig.backend->Render(scene, w, h);  // warm-up: uploads meshes, the font atlas, targets
   rig.backend->Finish();
   for (auto _ : state) {
