@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/Course.h"
 #include "app/Difficulty.h"
 
 #include <algorithm>
@@ -283,6 +284,8 @@ bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostre
 int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
   // Before anything of the game is loaded: the table's workers are forked from this process.
   if (options.difficulty) return RunDifficulty(options, out, err);
+  // The same, for the proof of a generated course; it then plays the course through Run again.
+  if (options.course) return RunCourse(options, out, err);
   if (options.checkScenes) {
     std::string target = *options.checkScenes;
     if (target.empty()) target = FindAssetsDir(options);
