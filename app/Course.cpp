@@ -42,7 +42,7 @@ CasualBand CasualBandFor(int difficulty, int runs) {
   switch (difficulty) {
     case 1: return {(5 * runs + 5) / 6, runs};
     case 2: return {(2 * runs + 5) / 6, runs};
-    default: return {(runs + 5) / 6, 4 * runs / 6};
+    default: return {(runs + 5) / 6, 5 * runs / 6};
   }
 }
 

@@ -73,7 +73,7 @@ CoursePlan Draw(CourseRandom& rng, uint64_t seed, int difficulty, int candidate)
 
   const int turrets = rng.Range(rules.minPieces, rules.maxPieces);
   // Tolls: one near the end always; a harder course takes one more shield halfway.
-  const int tolls = difficulty == 1 ? 1 : difficulty == 2 ? rng.Range(1, 2) : 2;
+  const int tolls = difficulty == 1 ? 1 : n == 5 ? 2 : rng.Range(1, 2);
   const int midToll = tolls > 1 ? rng.Range(turrets / 2, turrets - 2) : -1;
 
   std::vector<int> available;  // the colours still on the ring and not yet given to a toll

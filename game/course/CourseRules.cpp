@@ -54,7 +54,7 @@ CourseRules RulesFor(int difficulty) {
       r.minGap = 40, r.gapPerStep = 20, r.minPieces = 10, r.maxPieces = 11;
       break;
     default:
-      r.minGap = -20, r.gapPerStep = 35, r.minPieces = 12, r.maxPieces = 13;
+      r.minGap = 30, r.gapPerStep = 25, r.minPieces = 12, r.maxPieces = 13;
       break;
   }
   return r;
