@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "app/CourseOfTheDayRunner.h"
 #include "app/Startup.h"
 #include "engine/audio/AudioSdl.h"
 #include "engine/core/Scene.h"
@@ -127,6 +128,9 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
   const long until = options.frames.value_or(LONG_MAX);
   // --watch looks at the scene's files twice a second, between frames, where a scene may be replaced.
   LiveReload reload(startup.source);
+  // The start screen's course of the day, made in the background.
+  CourseOfTheDayRunner course;
+  if (!options.scene && !options.autoplay && !options.inputScript.size()) course.Offer(options);
   Clock::time_point lastLook = Clock::now() - std::chrono::seconds(1);
   while (startup.frame < until) {
     if (!window->PollEvents(callbacks)) break;
@@ -144,6 +148,7 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
       return kExitFailure;
     }
     ShowBot(startup, startup.frame - 1);
+    course.Poll(startup, err);
     engine::Scene* scene = engine::SceneManager::GetActiveScene();
     backend->Render(scene ? *scene : empty, width, height);
     if (!options.screenshot.empty() && startup.frame == until) {

@@ -33,7 +33,7 @@ TEST(CourseProof, TheVerdictFollowsTheRunsAndStopsAtTheFirstThatDecides) {
       {"all won, gentle", 1, "WWWWWWWWWWWW", State::Passed, ""},
       {"the expert's third run lost", 2, "WWL", State::Failed, "expert lost at 120 Hz, seed 1"},
       {"the expert still playing", 2, "WWWW", State::Open, ""},
-      {"a hard course the casual player wins five times", 3, "WWWWWWWWWWW", State::Failed, "more than 4"},
+      {"a hard course the casual player always wins", 3, "WWWWWWWWWWWW", State::Failed, "more than 5"},
       {"a hard course won by the casual player four times", 3, "WWWWWWWWWWLL", State::Passed, ""},
       {"a hard course the casual player never wins", 3, "WWWWWWLLLLLL", State::Failed, "cannot win 1"},
       {"a gentle course the casual player lost twice", 1, "WWWWWWLL", State::Failed, "cannot win 5"},
