@@ -154,15 +154,15 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     o.course = k;
   }
   if (difficulty->count() > 0) {
+    // Without a value CLI11 gives one empty result.
+    const std::string d = difficulty->results().empty() ? std::string() : difficulty->results().front();
     if (o.course) {
-      if (difficulty->results().empty())
-        return Usage("deflect: --difficulty with --course needs D, 1 (gentle) to 3 (hard)");
-      const std::string& d = difficulty->results().front();
+      if (d.empty()) return Usage("deflect: --difficulty with --course needs D, 1 (gentle) to 3 (hard)");
       if (!ParseWhole(d, o.courseDifficulty) || o.courseDifficulty < 1 || o.courseDifficulty > 3)
         return Usage("deflect: --difficulty with --course must be 1 (gentle) to 3 (hard), got '" + d + "'");
     } else {
-      if (!difficulty->results().empty())
-        return Usage("deflect: --difficulty " + difficulty->results().front() +
+      if (!d.empty())
+        return Usage("deflect: --difficulty " + d +
                      ": a value is the knob of --course; alone, --difficulty plays the table and takes none");
       o.difficulty = true;
     }
