@@ -116,13 +116,25 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
 
   // The difficulty table, for level designers.
   std::string runs, jobs;
-  app.add_flag("--difficulty", o.difficulty,
+  // Alone, a mode of its own (the table); after --course, the generator's knob.
+  auto* difficulty = app.add_option("--difficulty",
                "Play every level (or --levels A-B) with every --bot profile over --runs seeds at display rates of "
                "30, 60 and 120 Hz, in worker processes over the machine's cores, and write difficulty.csv (level, "
-               "profile, hz, runs, wins and more) and difficulty.png (win rate per level) into --out");
+               "profile, hz, runs, wins and more) and difficulty.png (win rate per level) into --out. With "
+               "--course: D, how hard the course is, 1 (gentle) to 3 (hard), default 2");
+  difficulty->expected(0, 1)->type_name("[D]");
+  std::string course;
+  app.add_option("--course", course,
+                 "Generate the course of this seed, prove it with the bot (the expert must win every run, the "
+                 "casual player about as often as --difficulty asks; a rejected candidate gives way to the next) "
+                 "and open it; with --out FILE, write its scene file instead. Stored progress is neither read nor "
+                 "written")
+      ->type_name("SEED");
   app.add_option("--runs", runs, "With --difficulty: seeds a cell of the table, 1 to 100000 (default 50)")->type_name("N");
-  app.add_option("--out", o.outDir, "With --difficulty: the folder for difficulty.csv and difficulty.png (default .)")
-      ->type_name("DIR");
+  app.add_option("--out", o.outDir,
+                 "With --difficulty: the folder for difficulty.csv and difficulty.png (default .); with --course: "
+                 "the scene file to write")
+      ->type_name("DIR|FILE");
   app.add_option("--jobs", jobs, "With --difficulty: runs at once, 1 to 256 (default: one a core)")->type_name("J");
 
   try {
@@ -136,6 +148,25 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     return Usage(std::string("deflect: ") + e.what());
   }
 
+  if (app.count("--course")) {
+    uint64_t k = 0;
+    if (!ParseWhole(course, k)) return Usage("deflect: --course must be a whole number of 0 or more, got '" + course + "'");
+    o.course = k;
+  }
+  if (difficulty->count() > 0) {
+    // Without a value CLI11 gives one empty result.
+    const std::string d = difficulty->results().empty() ? std::string() : difficulty->results().front();
+    if (o.course) {
+      if (d.empty()) return Usage("deflect: --difficulty with --course needs D, 1 (gentle) to 3 (hard)");
+      if (!ParseWhole(d, o.courseDifficulty) || o.courseDifficulty < 1 || o.courseDifficulty > 3)
+        return Usage("deflect: --difficulty with --course must be 1 (gentle) to 3 (hard), got '" + d + "'");
+    } else {
+      if (!d.empty())
+        return Usage("deflect: --difficulty " + d +
+                     ": a value is the knob of --course; alone, --difficulty plays the table and takes none");
+      o.difficulty = true;
+    }
+  }
   if (check->count() > 0) o.checkScenes = check->results().empty() ? std::string() : check->results().front();
   if (listTypes->count() > 0) o.listTypes = listTypes->results().empty() ? std::string() : listTypes->results().front();
   if (app.count("--frames")) {
@@ -188,9 +219,23 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     return Usage("deflect: --runs must be a whole number from 1 to 100000, got '" + runs + "'");
   if (app.count("--jobs") && (!ParseWhole(jobs, o.jobs) || o.jobs < 1 || o.jobs > 256))
     return Usage("deflect: --jobs must be a whole number from 1 to 256, got '" + jobs + "'");
-  if (app.count("--out") && o.outDir.empty()) return Usage("deflect: --out needs a folder");
+  if (app.count("--out") && o.outDir.empty()) return Usage(o.course ? "deflect: --out needs a file" : "deflect: --out needs a folder");
+  if (o.course) {
+    for (const char* flag : {"--runs", "--jobs", "--scene", "--levels", "--input", "--watch"})
+      if (app.count(flag))
+        return Usage(std::string("deflect: --course opens a course of its own, so it cannot go with ") + flag);
+    if (app.count("--out")) {
+      o.courseOut = o.outDir;
+      o.outDir = ".";
+      for (const char* flag : {"--headless", "--autoplay", "--bot", "--frames", "--record", "--screenshot"})
+        if (app.count(flag))
+          return Usage(std::string("deflect: --course with --out writes the file and plays nothing, so it cannot go with ") +
+                       flag);
+    }
+  }
   for (const char* flag : {"--runs", "--out", "--jobs"})
-    if (app.count(flag) && !o.difficulty) return Usage(std::string("deflect: ") + flag + " goes with --difficulty");
+    if (app.count(flag) && !o.difficulty && !(o.course && std::string(flag) == "--out"))
+      return Usage(std::string("deflect: ") + flag + " goes with --difficulty");
   if (o.difficulty)
     for (const char* flag : {"--headless", "--autoplay", "--bot", "--frames", "--dt", "--display-hz", "--input",
                              "--record", "--screenshot", "--watch", "--scene", "--data-dir"})
@@ -227,7 +272,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (app.count("--assets") && o.assetsDir.empty()) return Usage("deflect: --assets needs a folder");
   if (app.count("--input") && o.inputScript.empty()) return Usage("deflect: --input needs a file");
 
-  if (!o.checkScenes && !o.listTypes && !o.difficulty) {
+  if (!o.checkScenes && !o.listTypes && !o.difficulty && o.courseOut.empty()) {
     if (o.headless && !o.frames && !o.autoplay)
       return Usage("deflect: --headless needs --frames N (or --autoplay), since there is no window to close");
     if (o.levels && o.frames) return Usage("deflect: --levels plays each level to its end, so it cannot go with --frames");

@@ -49,6 +49,11 @@ struct AppOptions {
   int runs = 50;                     // --runs: seeds a cell of the table
   std::string outDir = ".";          // --out: where difficulty.csv and difficulty.png go
   int jobs = 0;                      // --jobs: runs at once; 0 is one a core of the machine
+  // A generated course: --course SEED generates and proves it, then opens it (or, with --out,
+  // writes its scene file); --difficulty D with it is the generator's knob.
+  std::optional<uint64_t> course;
+  int courseDifficulty = 2;
+  std::string courseOut;             // --out FILE with --course
 
   // The frame time of a run: --dt's, else the simulation frame's 1/60 s.
   double fixedDt() const { return dt.value_or(1.0 / 60.0); }

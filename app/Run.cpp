@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/Course.h"
 #include "app/Difficulty.h"
 #include "app/Recording.h"
 #include "app/Startup.h"
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
   // Before anything of the game is loaded: the table's workers are forked from this process.
   if (options.difficulty) return RunDifficulty(options, out, err);
+  // The same, for the proof of a generated course; it then plays the course through Run again.
+  if (options.course) return RunCourse(options, out, err);
   if (options.checkScenes) {
     std::string target = *options.checkScenes;
     if (target.empty()) target = FindAssetsDir(options);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "app/CourseOfTheDayRunner.h"
 #include "app/Startup.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -114,6 +115,9 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
   const long until = options.frames.value_or(LONG_MAX);
   // --watch looks at the scene's files twice a second, between frames, where a scene may be replaced.
   LiveReload reload(startup.source);
+  // The start screen's course of the day, made in the background.
+  CourseOfTheDayRunner course;
+  if (!options.scene && !options.autoplay && !options.inputScript.size()) course.Offer(options);
   Clock::time_point lastLook = Clock::now() - std::chrono::seconds(1);
   while (startup.frame < until) {
     if (!window->PollEvents(callbacks)) break;
@@ -121,6 +125,7 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
     const double real = std::chrono::duration<double>(now - last).count();
     last = now;
     PlayFrame(startup, steady ? engine::FrameLoop::kFrameSeconds : real, *backend, until);
+    course.Poll(startup, err);
     if (options.watch) {
       if (startup.source.failed() || now - lastLook >= std::chrono::milliseconds(500)) {
         lastLook = now;

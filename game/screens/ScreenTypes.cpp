@@ -42,7 +42,10 @@ void RegisterScreenTypes() {
       .Field("playerRands", &StartMenu::playerRands)
       .Field("shield", &StartMenu::shield)
       .Field("musicTrack", &StartMenu::musicTrack)
+      .Field("courseButton", &StartMenu::courseButton)
+      .Field("courseLabel", &StartMenu::courseLabel)
       .Operation("StartGame", &StartMenu::StartGame)
+      .Operation("CourseButton", &StartMenu::CourseButton)
       .OnLoaded([](StartMenu& m, LoadContext& ctx) {
         AtLeast(ctx, "delay", m.delay, 0.0f, "it is the seconds between the tap and the run");
         Require<engine::Text>(ctx, "levelN", m.levelN);
