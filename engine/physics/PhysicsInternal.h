@@ -283,29 +283,6 @@ class StepSolver : public btSequentialImpulseConstraintSolver {
   std::vector<BodyState*> moved;  // in the order handed; sorted by the world after the step
 };
 
-// Whether the pair filter refuses every pair of this proxy: bodies without a solid shape (a runner's
-// own body, the holders of its shields) and objects that are not the wrapper's.
-bool RefusedByPairFilter(const btBroadphaseProxy* proxy);
-
-// Bullet's bounding-volume broadphase, with a cheaper update for a proxy that the pair filter refuses
-// whatever it meets. Such a proxy keeps its leaf in the tree, moved as Bullet moves it, since the
-// tree's shape decides the order in which every other pair is found; but of the overlaps that Bullet
-// would offer the pair cache for it, all refused, only their number is kept, as Bullet keeps it (the
-// number sets how much of the pair list the step's clean-up walks). So the pairs, their order and
-// every result stay those of Bullet's own update.
-class StepBroadphase : public btDbvtBroadphase {
- public:
-  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-               btDispatcher* dispatcher) override;
-  // Which proxies take the cheaper update; it must answer as the pair cache's filter does.
-  bool (*refusesAll)(const btBroadphaseProxy*) = &RefusedByPairFilter;
-
- private:
-  // Leaves of the tree below root, other than leaf, whose volumes overlap leaf's.
-  int CountOverlaps(const btDbvtNode* root, const btDbvtNode* leaf);
-  std::vector<const btDbvtNode*> stack_;
-};
-
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& s);
   ~Impl();
@@ -313,7 +290,7 @@ struct PhysicsWorld::Impl {
   Scene& scene;
   PairConfiguration config;
   ContactDispatcher dispatcher{&config};
-  StepBroadphase broadphase;
+  btDbvtBroadphase broadphase;
   StepSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
