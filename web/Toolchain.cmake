@@ -8,6 +8,11 @@
 # browser's own exception handling is much faster than emulating it in JS.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# Built for size: -Os makes a wasm a quarter smaller than -O3 and draws a frame in the same time
+# (measured in Chromium). The link needs the level too, or emscripten leaves wasm-opt out.
+set(DEFLECT_WEB_OPT -Os CACHE STRING "The browser build's optimisation level, for compiling and linking")
+add_compile_options(${DEFLECT_WEB_OPT})
+add_link_options(${DEFLECT_WEB_OPT})
 # Standard headers that emscripten's C++ library lacks, built on what it has.
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
 

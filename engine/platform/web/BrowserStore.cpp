@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/save/DataDir.h"
+#include "engine/save/FolderLock.h"
 
 namespace engine::web {
 
@@ -83,6 +84,13 @@ void StorageRemove(const std::string& key) {
 }
 
 }  // namespace
+
+void BrowserStore::UseThePageLock() {
+  FolderLock::SetArbiter([] {
+    const int writer = EM_ASM_INT({ return Module.deflectWriter === false ? 0 : 1; });
+    return writer ? FolderLock::Result::Held : FolderLock::Result::Busy;
+  });
+}
 
 BrowserStore::BrowserStore(std::filesystem::path folder, std::vector<std::string> names, std::string prefix)
     : folder_(std::move(folder)), prefix_(std::move(prefix)) {

@@ -28,6 +28,10 @@ class BrowserStore {
   void Sync();
   // The localStorage entry name of one file.
   std::string KeyOf(const std::string& name) const { return prefix_ + name; }
+  // One tab writes: the data folder's lock (engine/save/FolderLock) takes the page's answer, a
+  // Web Lock that the page asked for before the game started (Module.deflectWriter: false when
+  // another tab holds it). A page without Web Locks writes, as nothing can tell.
+  static void UseThePageLock();
   // Whether the storage refused a read or a write (said on the page once).
   bool refused() const { return refused_; }
 
