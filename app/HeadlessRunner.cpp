@@ -4,8 +4,10 @@
 #include <ctime>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/Startup.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -62,15 +64,27 @@ std::string Speed(long frames, double dt, double cpu, double wall) {
   return text;
 }
 
+// Handles to the root objects of the scene that shows now. They all test false once that scene
+// is gone, which tells a new level from the old one also when the random pick after the build's
+// last level loads the same scene again (its build index does not change).
+struct SceneMark {
+  std::vector<engine::Handle<engine::GameObject>> roots;
+  SceneMark() {
+    if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
+      for (engine::GameObject* root : scene->roots()) roots.emplace_back(root);
+  }
+  // Whether any of them lives on: one may go with the game, but not all while the scene shows.
+  bool Shows() const {
+    for (const auto& r : roots)
+      if (r) return true;
+    return false;
+  }
+};
+
 std::string HzText(double hz) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", hz);
   return text;
-}
-
-int ActiveBuildIndex() {
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  return scene ? scene->buildIndex() : -1;
 }
 
 // Plays levels to their ends: one summary line each, when the level is won or lost. Between two
@@ -96,10 +110,10 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
     }
     if (played + 1 == count) break;
     // Continue: the bot presses the button, the loader runs and the next level opens.
-    const int won = ActiveBuildIndex();
+    const SceneMark won;
     const long pressFrom = run.frame();
     while (run.frame() - pressFrom < kLevelFrameCap && !run.failed &&
-           (ActiveBuildIndex() == won || ScreenNow(run) != Dravent::Sight::Screen::Start))
+           (won.Shows() || ScreenNow(run) != Dravent::Sight::Screen::Start))
       run.Step();
     if (run.failed) return kExitFailure;
     if (ScreenNow(run) != Dravent::Sight::Screen::Start) {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <ostream>
 #include <system_error>
@@ -24,6 +24,8 @@
 #include "game/screens/PauseMenu.h"
 
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace deflect {
@@ -65,14 +67,38 @@ std::optional<int> ResolveScene(const std::string& text, SceneSource& source, st
   return k >= 0 ? k : source.Append(rel.generic_string());
 }
 
+constexpr const char* kScratchPrefix = "deflect-scene-";
+
+// Removes the scratch folders of --scene runs that were killed before they could remove their
+// own: folders of this user, named for a process that has ended.
+void RemoveEndedScratchDirs(const fs::path& base) {
+  const std::string prefix = kScratchPrefix;
+  std::error_code ec;
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t dash = name.find('-', prefix.size());
+    const std::string digits = name.substr(prefix.size(), dash == std::string::npos ? dash : dash - prefix.size());
+    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // it runs, or may
+    struct stat st {};
+    // A link or another user's folder under such a name is not ours to remove.
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    std::error_code gone;
+    fs::remove_all(it->path(), gone);
+  }
+}
+
 // A fresh folder for a run's preferences and analytics, so that --scene leaves the stored ones as
 // they were. Empty when none could be made.
 std::string MakeScratchDataDir() {
   std::error_code ec;
   const fs::path base = fs::temp_directory_path(ec);
   if (ec) return "";
+  RemoveEndedScratchDirs(base);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path dir = base / ("deflect-scene-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+    fs::path dir = base / (kScratchPrefix + std::to_string(::getpid()) + "-" + std::to_string(attempt));
     if (fs::create_directory(dir, ec)) return dir.string();
   }
   return "";
@@ -134,15 +160,6 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   // A scene opened by --scene keeps to a scratch folder of its own (below), so the stored
   // progress is not even locked.
   const bool writes = options.scene ? true : engine::Prefs::Open();
-  if (options.levels) {
-    // The first level to play is stored as progress, as if the levels before it had been won
-    // (kept for this run alone when another copy holds the folder).
-    const int first = options.levels->first;
-    if (!engine::Prefs::SetInts({{"Scene", first}, {"Level", first}, {"Points", 0}}) && writes) {
-      err << "deflect: --levels: cannot store level " << first << " in " << engine::Prefs::FilePath().string() << "\n";
-      return kExitFailure;
-    }
-  }
   // Over whatever is stored, and stored nowhere: the flag is for this run alone.
   if (options.colourSymbols) Dravent::PlayerSettings::ShowSymbolsThisRun();
   engine::Input::Reset();
@@ -175,7 +192,19 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     err << "deflect: " << error << "\n";
     return kExitFailure;
   }
+  if (options.levels) {
+    // The first level to play is stored as progress, as if the levels before it had been won
+    // (kept for this run alone when another copy holds the folder). Past the build's last
+    // scene, levels are played on scenes picked at random, and so is this one.
+    const int level = options.levels->first;
+    const int scene = level < startup.source.count() ? level : Dravent::Services::PickScene();
+    if (!engine::Prefs::SetInts({{"Scene", scene}, {"Level", level}, {"Points", 0}}) && writes) {
+      err << "deflect: --levels: cannot store level " << level << " in " << engine::Prefs::FilePath().string() << "\n";
+      return kExitFailure;
+    }
+  }
   int first = 0;
+  const int listed = startup.source.count();  // the build list's own scenes; --scene may add one
   if (options.scene) {
     std::optional<int> k = ResolveScene(*options.scene, startup.source, err);
     if (!k) return kExitUsage;
@@ -200,7 +229,12 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       engine::SceneManager::SetActiveScene(std::make_unique<engine::Scene>("Waiting"));
       return std::nullopt;
     }
-    err << "deflect: scene " << first << " of " << startup.buildFile << " did not load\n";
+    // A file that --scene added is in no build list: the message names the file alone.
+    if (first >= listed)
+      err << "deflect: --scene: " << startup.source.file(first) << " did not load (its mistakes are above)\n";
+    else
+      err << "deflect: scene " << first << " (" << startup.source.file(first) << ") of " << startup.buildFile
+          << " did not load\n";
     return kExitFailure;
   }
   return std::nullopt;
@@ -231,27 +265,18 @@ bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostre
   }
   keysUpTo(std::numeric_limits<long>::max());
   text += "\n]}\n";
-  // Written beside the target and renamed over it, so a reader never finds half a run.
+  // Written beside the target and renamed over it, so a reader never finds half a run; only a
+  // plain file (or the one a link leads to) is replaced, never a device, a fifo or a folder.
   const fs::path target(options.record);
-  const fs::path temp = target.string() + ".part";
-  {
-    std::ofstream o(temp, std::ios::trunc);
-    o << text;
-    o.close();
-    if (!o) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      err << "deflect: --record: cannot write " << options.record << "\n";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    err << "deflect: --record: cannot write " << options.record << "\n";
+  engine::RemoveLeftoverTemporaries(target, /*onlyOfEndedProcesses=*/true);
+  std::string error;
+  fs::path wrote;
+  if (!engine::WriteFileAtomically(target, text, &error, &wrote)) {
+    err << "deflect: --record: " << error << "\n";
     return false;
   }
+  if (wrote != target)
+    err << "deflect: --record: " << options.record << " is a link; the run is written to " << wrote.string() << "\n";
   return true;
 }
 

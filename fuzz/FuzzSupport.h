@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <streambuf>
 #include <string>
 #include <system_error>
 
 #include "engine/save/Log.h"
+#include "engine/save/Prefs.h"
 
 namespace fuzz {
 
@@ -68,6 +70,17 @@ inline const fs::path& AssetsMirror() {
   }();
   return dir;
 }
+
+// Saves go to a data folder inside the scratch folder, never to a player's.
+inline void UseScratchDataDir() {
+  fs::create_directories(ScratchDir() / "data");
+  engine::Prefs::SetDataDir(ScratchDir() / "data");
+}
+
+// A stream buffer that drops what it is given: what a whole run prints is not the target's check.
+struct NullBuffer : std::streambuf {
+  int overflow(int c) override { return c; }
+};
 
 // The game's warnings about a broken input would drown the fuzzer's own lines; set
 // DEFLECT_FUZZ_LOG=1 to see them while reproducing a finding.

@@ -60,8 +60,7 @@ bool InIntRange(const nlohmann::json& v) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietLog();
-  fuzz::fs::create_directories(fuzz::ScratchDir() / "data");
-  engine::Prefs::SetDataDir(fuzz::ScratchDir() / "data");
+  fuzz::UseScratchDataDir();
   return 0;
 }
 

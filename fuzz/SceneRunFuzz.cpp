@@ -28,10 +28,6 @@ const char* const kTapAndDrag = R"([
   {"frame": 18, "type": "move", "x": 800, "y": 1460}, {"frame": 24, "type": "move", "x": 200, "y": 1500},
   {"frame": 30, "type": "up", "x": 200, "y": 1500}])";
 
-struct NullBuffer : std::streambuf {
-  int overflow(int c) override { return c; }
-};
-
 engine::InputScript TapAndDrag() {
   std::string error;
   auto script = engine::InputScript::FromJson(nlohmann::json::parse(kTapAndDrag), "tap and drag", &error);
@@ -45,8 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietLog();
   deflect::RegisterTypes();
   fuzz::AssetsMirror();
-  fuzz::fs::create_directories(fuzz::ScratchDir() / "data");
-  engine::Prefs::SetDataDir(fuzz::ScratchDir() / "data");
+  fuzz::UseScratchDataDir();
   return 0;
 }
 
@@ -71,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Input::Reset();
     engine::Input::SetScreenSize(options.width, options.height);
     engine::SceneManager::SetActiveScene(std::move(result.scene));
-    NullBuffer sink;
+    fuzz::NullBuffer sink;
     std::ostream quiet(&sink);
     deflect::RunHeadless(options, startup, quiet, quiet);
   }

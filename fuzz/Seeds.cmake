@@ -1,6 +1,6 @@
 # Build-time step: gathers a fuzz target's seed corpus from the project's own files and writes its
 # dictionary, so neither is a hand-kept copy that drifts from assets/ and tests/.
-#   cmake -DROOT=<source tree> -DDEST=<seed folder> -DDICT=<dictionary> -DBASE=<hand-written tokens>
+#   cmake -DROOT=<source tree> -DDEST=<seed folder> -DDICT=<dictionary> -DBASE=<hand-written tokens[|more]>
 #         -DGLOBS=<glob|glob> [-DCLIPS=ON] -P Seeds.cmake
 # A seed is named by its path in the tree, so files of one name in two folders stay apart. With
 # CLIPS, each clip inside a controller file becomes a seed of its own.
@@ -47,7 +47,13 @@ endforeach()
 list(REMOVE_DUPLICATES tokens)
 list(SORT tokens)
 
-file(READ "${BASE}" dict)
+# BASE may name several hand-written token files, joined by "|".
+string(REPLACE "|" ";" BASE "${BASE}")
+set(dict "")
+foreach(base IN LISTS BASE)
+  file(READ "${base}" part)
+  string(APPEND dict "${part}")
+endforeach()
 string(APPEND dict "# Gathered from the seeds at build time.\n")
 foreach(t IN LISTS tokens)
   string(LENGTH "${t}" n)

@@ -1,93 +1,127 @@
-// The operations of EcsBench.cpp on the reference entity framework (EnTT), in the same program so
-// that both sides are measured in one run on the same machine state. Each benchmark here is named
-// after its counterpart with "Reference" after "BM_"; compare their per_entity counters.
+// The reference entity framework's side of bench_ecs (EnTT, header-only, found through the
+// DEFLECT_ENTT_DIR cache variable): the cases of EcsBench.cpp under the same names, each written
+// the quickest way the reference offers (views and groups walked with each()). The pairs are
+// listed in EcsBenchMain.cpp.
 
 #include <benchmark/benchmark.h>
 
-#include <entt/entity/registry.hpp>
+#include <entt/entt.hpp>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "EcsBenchRecords.h"
 
-namespace {
+namespace ecsbench {
+// The cases of each side share their names, so each side keeps them in a namespace of its own.
+namespace reference {
 
-using namespace ecsbench;
-
-void BM_ReferenceCreateDeleteEntities(benchmark::State& state) {
-  entt::registry registry;
-  std::vector<entt::entity> entities(kEntities);
-  for (auto _ : state) {
-    for (auto& e : entities) e = registry.create();
-    for (const auto e : entities) registry.destroy(e);
-  }
-  PerEntity(state);
-}
-BENCHMARK(BM_ReferenceCreateDeleteEntities)->Unit(benchmark::kMillisecond);
-
-void BM_ReferenceCreateWithComponentDeleteEntities(benchmark::State& state) {
-  entt::registry registry;
-  std::vector<entt::entity> entities(kEntities);
-  for (auto _ : state) {
-    for (auto& e : entities) {
-      e = registry.create();
-      registry.emplace<Position>(e);
-    }
-    for (const auto e : entities) registry.destroy(e);
-  }
-  PerEntity(state);
-}
-BENCHMARK(BM_ReferenceCreateWithComponentDeleteEntities)->Unit(benchmark::kMillisecond);
-
-// Entities that keep a Position, as in EcsBench.cpp.
-struct PositionWorld {
-  PositionWorld() : entities(kEntities) {
-    for (auto& e : entities) {
-      e = registry.create();
-      registry.emplace<Position>(e);
-    }
-  }
+// Kept in creation order and destroyed in that order, as on the other side.
+struct EntitiesCase : Case {
   entt::registry registry;
   std::vector<entt::entity> entities;
+
+  void DestroyAll() {
+    for (const auto e : entities) registry.destroy(e);
+    entities.clear();
+  }
 };
 
-// Only the case without filters has a counterpart: the reference keeps no live filters.
-void BM_ReferenceAddRemoveComponent(benchmark::State& state) {
-  PositionWorld w;
-  for (auto _ : state) {
-    for (const auto e : w.entities) w.registry.emplace<Velocity>(e).x = 1.0f;
-    for (const auto e : w.entities) w.registry.remove<Velocity>(e);
+struct Create : EntitiesCase {
+  void Prepare() override { DestroyAll(); }
+  void Run() override {
+    for (int i = 0; i < kEntities; ++i) entities.push_back(registry.create());
   }
-  PerEntity(state);
-}
-BENCHMARK(BM_ReferenceAddRemoveComponent)->Unit(benchmark::kMillisecond);
+};
 
-void BM_ReferenceAddComponent(benchmark::State& state) {
-  PositionWorld w;
-  for (auto _ : state) {
-    for (const auto e : w.entities) w.registry.emplace<Velocity>(e).x = 1.0f;
-    state.PauseTiming();
-    for (const auto e : w.entities) w.registry.remove<Velocity>(e);
-    state.ResumeTiming();
+struct CreateWithPosition : EntitiesCase {
+  void Prepare() override { DestroyAll(); }
+  void Run() override {
+    for (int i = 0; i < kEntities; ++i) {
+      const auto e = registry.create();
+      registry.emplace<Position>(e).x = 1.0f;
+      entities.push_back(e);
+    }
   }
-  PerEntity(state);
-}
-BENCHMARK(BM_ReferenceAddComponent)->Unit(benchmark::kMillisecond);
+};
 
-void BM_ReferenceRemoveComponent(benchmark::State& state) {
-  PositionWorld w;
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (const auto e : w.entities) w.registry.emplace<Velocity>(e).x = 1.0f;
-    state.ResumeTiming();
-    for (const auto e : w.entities) w.registry.remove<Velocity>(e);
+// The worlds of EcsBench.cpp's Destroy and AddRemove, and what is kept up to date in them: nothing,
+// two groups that observe (the counterpart of two live filters), or one group that owns its types
+// (the counterpart of a packed filter).
+enum class Entities { kPosition, kHalfWithVelocity, kAllTypes };
+enum class Live { kNothing, kTwoGroups, kOwningGroup };
+
+struct Destroy : EntitiesCase {
+  Entities made;
+
+  Destroy(Entities kind, Live live) : made(kind) {
+    if (made == Entities::kHalfWithVelocity && live == Live::kTwoGroups) {
+      registry.group(entt::get<Position, Velocity>);
+      registry.group(entt::get<Position>, entt::exclude<Velocity>);
+    } else if (live == Live::kTwoGroups) {
+      registry.group(entt::get<Position, Velocity>, entt::exclude<Frozen>);
+      registry.group(entt::get<Position, Velocity, Health>, entt::exclude<Frozen>);
+    } else if (live == Live::kOwningGroup) {
+      registry.group<Position, Velocity>(entt::get<>, entt::exclude<Frozen>);
+    }
   }
-  PerEntity(state);
-}
-BENCHMARK(BM_ReferenceRemoveComponent)->Unit(benchmark::kMillisecond);
+  void Prepare() override {
+    DestroyAll();
+    for (int i = 0; i < kEntities; ++i) {
+      const auto e = registry.create();
+      registry.emplace<Position>(e).x = 1.0f;
+      if (made == Entities::kHalfWithVelocity && i % 2 == 0) registry.emplace<Velocity>(e).x = 1.0f;
+      if (made == Entities::kAllTypes) {
+        registry.emplace<Velocity>(e).x = 1.0f;
+        registry.emplace<Health>(e).hp = 3;
+        if (i % 10 == 0) registry.emplace<Frozen>(e);
+      }
+      entities.push_back(e);
+    }
+  }
+  void Run() override { DestroyAll(); }
+};
+
+struct AddRemove : Case {
+  entt::registry registry;
+  std::vector<entt::entity> entities;
+  bool add;
+
+  AddRemove(bool adding, Live live) : entities(kEntities), add(adding) {
+    for (auto& e : entities) {
+      e = registry.create();
+      registry.emplace<Position>(e);
+    }
+    if (live == Live::kTwoGroups) {
+      registry.group(entt::get<Position, Velocity>);
+      registry.group(entt::get<Position>, entt::exclude<Velocity>);
+    } else if (live == Live::kOwningGroup) {
+      registry.group<Position, Velocity>();
+    }
+  }
+  void Prepare() override {
+    if (add) {
+      for (const auto e : entities) registry.remove<Velocity>(e);
+    } else {
+      for (const auto e : entities)
+        if (!registry.all_of<Velocity>(e)) registry.emplace<Velocity>(e).x = 1.0f;
+    }
+  }
+  void Run() override {
+    if (add) {
+      for (const auto e : entities) registry.emplace<Velocity>(e).x = 1.0f;
+    } else {
+      for (const auto e : entities) registry.remove<Velocity>(e);
+    }
+  }
+};
 
 // The iteration world of EcsBench.cpp: all three record types, every tenth entity Frozen.
-struct IterationWorld {
-  IterationWorld() {
+struct IterationCase : Case {
+  entt::registry registry;
+
+  void Fill() {
     for (int i = 0; i < kEntities; ++i) {
       const auto e = registry.create();
       registry.emplace<Position>(e) = Position{1.0f, 2.0f, 3.0f};
@@ -96,72 +130,88 @@ struct IterationWorld {
       if (i % 10 == 0) registry.emplace<Frozen>(e);
     }
   }
-  entt::registry registry;
 };
 
-constexpr int kNotFrozen = kEntities - kEntities / 10;
+// A view, or an owning group, over Types, without Frozen when kExclude; the group is made after
+// the world is filled, so that it starts packed.
+template <bool kGroup, bool kExclude, class Fn, class... Types>
+struct Iterate : IterationCase {
+  Iterate() {
+    Fill();
+    if (kExclude) count = kNotFrozen;
+    if constexpr (kGroup) Walk([](auto&&...) {});
+  }
+  void Run() override {
+    Walk(Fn{});
+    benchmark::ClobberMemory();
+  }
+  template <class F>
+  void Walk(F fn) {
+    if constexpr (kGroup && kExclude) {
+      registry.group<Types...>(entt::get<>, entt::exclude<Frozen>).each(fn);
+    } else if constexpr (kGroup) {
+      registry.group<Types...>().each(fn);
+    } else if constexpr (kExclude) {
+      registry.view<Types...>(entt::exclude<Frozen>).each(fn);
+    } else {
+      registry.view<Types...>().each(fn);
+    }
+  }
+};
 
-void BM_ReferenceIterateOneIncluded(benchmark::State& state) {
-  IterationWorld w;
-  auto view = w.registry.view<Position>(entt::exclude<Frozen>);
-  for (auto _ : state) {
+// Entity by entity with a lookup, as a range-for over a filter is written on the other side.
+struct ViewLookups : IterationCase {
+  ViewLookups() { Fill(); }
+  void Run() override {
+    auto view = registry.view<Position>();
     for (const auto e : view) view.get<Position>(e).x += 1.0f;
     benchmark::ClobberMemory();
   }
-  PerEntity(state, kNotFrozen);
-}
-BENCHMARK(BM_ReferenceIterateOneIncluded)->Unit(benchmark::kMillisecond);
+};
 
-// Entity by entity with a lookup, as the filter loop of EcsBench.cpp is written.
-void BM_ReferenceIterateOneType(benchmark::State& state) {
-  IterationWorld w;
-  auto view = w.registry.view<Position>();
-  for (auto _ : state) {
-    for (const auto e : view) view.get<Position>(e).x += 1.0f;
-    benchmark::ClobberMemory();
-  }
-  PerEntity(state);
-}
-BENCHMARK(BM_ReferenceIterateOneType)->Unit(benchmark::kMillisecond);
+template <class Fn, class... Types>
+using View = Iterate<false, false, Fn, Types...>;
+template <class Fn, class... Types>
+using ViewExcluded = Iterate<false, true, Fn, Types...>;
+template <class Fn, class... Types>
+using GroupExcluded = Iterate<true, true, Fn, Types...>;
 
-// The reference's quickest pass over one type, the counterpart of Pool::Each.
-void BM_ReferenceIterateOneTypePool(benchmark::State& state) {
-  IterationWorld w;
-  auto view = w.registry.view<Position>();
-  for (auto _ : state) {
-    view.each([](Position& pos) { pos.x += 1.0f; });
-    benchmark::ClobberMemory();
-  }
-  PerEntity(state);
-}
-BENCHMARK(BM_ReferenceIterateOneTypePool)->Unit(benchmark::kMillisecond);
+}  // namespace reference
 
-void BM_ReferenceIterateTwoIncluded(benchmark::State& state) {
-  IterationWorld w;
-  auto view = w.registry.view<Position, Velocity>(entt::exclude<Frozen>);
-  for (auto _ : state) {
-    view.each([](Position& pos, const Velocity& vel) {
-      pos.x += vel.x;
-      pos.y += vel.y;
-      pos.z += vel.z;
-    });
-    benchmark::ClobberMemory();
-  }
-  PerEntity(state, kNotFrozen);
+std::unique_ptr<Case> MakeReferenceCase(std::string_view name) {
+  using namespace reference;
+  static const std::map<std::string, std::function<std::unique_ptr<Case>()>, std::less<>> cases = {
+      {"create", [] { return std::make_unique<Create>(); }},
+      {"create_with_position", [] { return std::make_unique<CreateWithPosition>(); }},
+      {"destroy", [] { return std::make_unique<Destroy>(Entities::kPosition, Live::kNothing); }},
+      {"destroy_half_with_velocity",
+       [] { return std::make_unique<Destroy>(Entities::kHalfWithVelocity, Live::kNothing); }},
+      {"destroy_half_in_each_group",
+       [] { return std::make_unique<Destroy>(Entities::kHalfWithVelocity, Live::kTwoGroups); }},
+      {"destroy_all_types", [] { return std::make_unique<Destroy>(Entities::kAllTypes, Live::kNothing); }},
+      {"destroy_in_both_groups", [] { return std::make_unique<Destroy>(Entities::kAllTypes, Live::kTwoGroups); }},
+      {"destroy_owning_group", [] { return std::make_unique<Destroy>(Entities::kAllTypes, Live::kOwningGroup); }},
+      {"add", [] { return std::make_unique<AddRemove>(true, Live::kNothing); }},
+      {"remove", [] { return std::make_unique<AddRemove>(false, Live::kNothing); }},
+      {"add_two_groups", [] { return std::make_unique<AddRemove>(true, Live::kTwoGroups); }},
+      {"remove_two_groups", [] { return std::make_unique<AddRemove>(false, Live::kTwoGroups); }},
+      {"add_owning_group", [] { return std::make_unique<AddRemove>(true, Live::kOwningGroup); }},
+      {"remove_owning_group", [] { return std::make_unique<AddRemove>(false, Live::kOwningGroup); }},
+      {"view_one_lookups", [] { return std::make_unique<ViewLookups>(); }},
+      {"view_one", [] { return std::make_unique<View<MoveOne, Position>>(); }},
+      {"view_one_excluded", [] { return std::make_unique<ViewExcluded<MoveOne, Position>>(); }},
+      {"group_one_excluded", [] { return std::make_unique<GroupExcluded<MoveOne, Position>>(); }},
+      {"view_two_excluded", [] { return std::make_unique<ViewExcluded<MoveTwo, Position, Velocity>>(); }},
+      {"group_two_excluded", [] { return std::make_unique<GroupExcluded<MoveTwo, Position, Velocity>>(); }},
+      {"view_three_excluded",
+       [] { return std::make_unique<ViewExcluded<MoveThree, Position, Velocity, Health>>(); }},
+      {"group_three_excluded",
+       [] { return std::make_unique<GroupExcluded<MoveThree, Position, Velocity, Health>>(); }},
+  };
+  const auto found = cases.find(name);
+  return found == cases.end() ? nullptr : found->second();
 }
-BENCHMARK(BM_ReferenceIterateTwoIncluded)->Unit(benchmark::kMillisecond);
 
-void BM_ReferenceIterateThreeIncluded(benchmark::State& state) {
-  IterationWorld w;
-  auto view = w.registry.view<Position, Velocity, Health>(entt::exclude<Frozen>);
-  for (auto _ : state) {
-    view.each([](Position& pos, const Velocity& vel, const Health& health) {
-      pos.x += vel.x * static_cast<float>(health.hp);
-    });
-    benchmark::ClobberMemory();
-  }
-  PerEntity(state, kNotFrozen);
-}
-BENCHMARK(BM_ReferenceIterateThreeIncluded)->Unit(benchmark::kMillisecond);
+const char* ReferenceVersion() { return ENTT_VERSION; }
 
-}  // namespace
+}  // namespace ecsbench

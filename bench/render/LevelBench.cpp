@@ -78,13 +78,14 @@ class Play {
     if (!engine::SceneManager::LoadSceneNow(0)) return false;
     engine::FrameLoop::Reset();
     Dravent::Autoplay bot(kPlayWidth, kPlayHeight);
+    Dravent::Eyes eyes;
     for (long frame = 0; frame < frames; ++frame) {
       engine::Input::BeginFrame();
       for (const auto& e : bot.Act(frame, engine::Time::time, kDt)) Feed(e);
       engine::FrameLoop::Frame(kDt);
       engine::Scene* scene = engine::SceneManager::GetActiveScene();
       if (!scene) return false;
-      bot.See(Dravent::Look(*scene, frame, engine::Time::time, kPlayWidth, kPlayHeight));
+      bot.See(eyes.Look(*scene, frame, engine::Time::time, kPlayWidth, kPlayHeight));
       null_.Render(*scene, kPlayWidth, kPlayHeight);
     }
     return Dravent::DescribeRun(frames).find("\"running\"") != std::string::npos;

@@ -2,6 +2,7 @@
 // the overrides an instance writes on its template's objects.
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -152,6 +153,8 @@ void SceneBuild::AddComponents(GameObject& go, const Json* list, const std::stri
     comps.push_back({info, info->cast(*c), fields, file, {}});
   }
   // Field overrides of an instance go to the object's first component of that type.
+  std::unordered_map<std::string, ComponentEntry*> firstOfType;
+  std::vector<std::string> has;
   for (const Override& ov : here) {
     auto f = ov.changes->find("fields");
     if (f == ov.changes->end()) continue;
@@ -160,15 +163,21 @@ void SceneBuild::AddComponents(GameObject& go, const Json* list, const std::stri
     if (!f->is_object()) {
       Error("\"fields\" of an override is an object of component type to fields, got " + detail::JsonKind(*f));
     } else {
+      // The first component of each type, found once for every type an override names.
+      if (firstOfType.empty())
+        for (auto& c : comps) firstOfType.try_emplace(c.info->name, &c);
       for (auto& [typeName, values] : f->items()) {
         FieldScope st(*this, typeName);
-        ComponentEntry* target = nullptr;
-        for (auto& c : comps)
-          if (c.info->name == typeName) {
-            target = &c;
-            break;
-          }
-        if (!target) Error("the object has no " + typeName + " component to override");
+        auto found = firstOfType.find(typeName);
+        ComponentEntry* target = found == firstOfType.end() ? nullptr : found->second;
+        if (!target) {
+          // The object's types, each once, in the order of its components: a short list.
+          if (has.empty())
+            for (auto& c : comps)
+              if (firstOfType[c.info->name] == &c) has.push_back(c.info->name);
+          Error("the object has no " + typeName + " component to override" +
+                (has.empty() ? std::string(" (it has no components)") : SuggestName(typeName, has)));
+        }
         else if (!values.is_object()) Error("expected an object of field names to values, got " + detail::JsonKind(values));
         else target->overrides.emplace_back(&values, ov.file);
       }
@@ -221,15 +230,34 @@ void SceneBuild::RecordNames(GameObject& go, const std::string& ownName, const s
 }
 
 std::string SceneBuild::OriginalName(const Json& node) {
-  if (!node.is_object()) return "";
-  if (auto n = node.find("name"); n != node.end() && n->is_string()) return n->get<std::string>();
-  if (auto t = node.find("template"); t != node.end() && t->is_string()) {
-    // Mistakes in the template are reported where the instance is built.
+  // An instance without a name of its own has its template's root's, which may be an instance
+  // again. The chain is followed no further than instances may nest, so a loop of templates
+  // ends here; it is reported where the instance is built, as are other mistakes in it.
+  const Json* n = &node;
+  for (int hops = 0; hops <= kMaxTemplateNesting && n->is_object(); ++hops) {
+    if (auto name = n->find("name"); name != n->end() && name->is_string()) return name->get<std::string>();
+    auto t = n->find("template");
+    if (t == n->end() || !t->is_string()) break;
     std::string problem;
     const Json* tj = cache_.Peek(t->get<std::string>(), problem);
-    if (tj && IsTemplate(*tj)) return OriginalName((*tj)["object"]);
+    if (!tj || !IsTemplate(*tj)) break;
+    n = &(*tj)["object"];
   }
   return "";
+}
+
+std::string SceneBuild::Chain() const {
+  std::string chain = baseFile_;
+  // A template built alone opens with itself.
+  const size_t from = !instanceStack_.empty() && instanceStack_.front() == baseFile_ ? 1 : 0;
+  for (size_t i = from; i < instanceStack_.size(); ++i) chain += " > " + instanceStack_[i];
+  return chain;
+}
+
+void SceneBuild::Stop(const std::string& message) {
+  if (stopped_) return;
+  Error(message);
+  stopped_ = true;
 }
 
 void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::string& file, const std::string& path,
@@ -240,17 +268,30 @@ void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::stri
     return;
   }
   size_t n = list ? list->size() : 0;
-  std::vector<std::string> names(n);
-  for (size_t i = 0; i < n; ++i) names[i] = OriginalName((*list)[i]);
+  if (n == 0) return;
+  if (depth_ + 1 > kMaxObjectDepth) {
+    Stop("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels, across the files " + Chain());
+    return;
+  }
+  struct Deeper {
+    int& depth;
+    explicit Deeper(int& d) : depth(++d) {}
+    ~Deeper() { --depth; }
+  } deeper(depth_);
   std::vector<std::vector<Override>> perChild(n);
+  // The children by name, so that matching many overrides against many children costs one
+  // look each.
+  std::unordered_map<std::string, std::vector<size_t>> byName;
+  if (!ovs.empty())
+    for (size_t i = 0; i < n; ++i) byName[OriginalName((*list)[i])].push_back(i);
   for (const Override& ov : ovs) {
     if (ov.path.empty()) continue;
     size_t slash = ov.path.find('/');
     std::string head = ov.path.substr(0, slash);
     std::string rest = slash == std::string::npos ? "" : ov.path.substr(slash + 1);
-    std::vector<size_t> hits;
-    for (size_t i = 0; i < n; ++i)
-      if (names[i] == head) hits.push_back(i);
+    auto found = byName.find(head);
+    const std::vector<size_t> none;
+    const std::vector<size_t>& hits = found == byName.end() ? none : found->second;
     if (hits.size() > 1) {
       FileScope inFile(cur_, ov.file);
       Error("the override path '" + ov.path + "' is ambiguous: two children are named '" + head + "'");
@@ -264,6 +305,7 @@ void SceneBuild::BuildChildren(GameObject& go, const Json* list, const std::stri
 
 GameObject* SceneBuild::BuildNode(const Json& node, Transform* parent, const std::string& file,
                              const std::string& parentPath, const std::vector<Override>& ovs, size_t index) {
+  if (stopped_) return nullptr;
   PlaceScope place(cur_, owner_);
   const Location& saved = place.saved();
   std::string written = node.is_object() && node.contains("name") && node["name"].is_string()
@@ -296,6 +338,12 @@ GameObject* SceneBuild::BuildNode(const Json& node, Transform* parent, const std
       FileScope inFile(cur_, ov.file);
       CheckName(*ov.changes, name);
     }
+    if (objects_ + 1 > kMaxSceneObjects) {
+      Stop("the load makes more than " + std::to_string(kMaxSceneObjects) + " objects, at " + Chain() +
+           (instanceStack_.empty() ? "" : " (templates that hold several instances of the next multiply)"));
+      return nullptr;
+    }
+    ++objects_;
     go = scene_->CreateGameObject(name, parent);
     if (name != ownName) RecordNames(*go, ownName, here);
     std::string path = parentPath + "/" + name;
@@ -325,11 +373,18 @@ GameObject* SceneBuild::BuildInstance(const Json& node, Transform* parent, const
     return nullptr;
   }
   const std::string tfile = Canonical(t.get<std::string>());
-  for (const std::string& open : instanceStack_)
-    if (open == tfile) {
-      Error("the template '" + tfile + "' contains an instance of itself");
+  for (size_t i = 0; i < instanceStack_.size(); ++i)
+    if (instanceStack_[i] == tfile) {
+      std::string loop;
+      for (size_t k = i; k < instanceStack_.size(); ++k) loop += instanceStack_[k] + " > ";
+      Error("the template '" + tfile + "' contains an instance of itself, through the loop " + loop + tfile);
       return nullptr;
     }
+  if (static_cast<int>(instanceStack_.size()) >= kMaxTemplateNesting) {
+    FieldScope s(*this, "template");
+    Stop("templates nest deeper than " + std::to_string(kMaxTemplateNesting) + " instances: " + Chain() + " > " + tfile);
+    return nullptr;
+  }
   const Json* tj = nullptr;
   {
     FieldScope s(*this, "template");

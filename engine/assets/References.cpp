@@ -45,37 +45,41 @@ const std::string& References::NameIn(const GameObject& go, const std::string& f
   return go.name;
 }
 
-GameObject* References::Child(GameObject* parent, const std::string& name, const std::string& file, std::string& why) {
-  bool fromRoots = parent == nullptr;
-  GameObject* found = nullptr;
-  int count = 0;
-  auto consider = [&](GameObject* g) {
-    if (g != templateRoot_ && NameIn(*g, file) == name) {
-      found = g;
-      ++count;
-    }
+const References::ChildIndex& References::IndexOf(GameObject* parent, const std::string& file) {
+  auto key = std::make_pair(static_cast<const GameObject*>(parent), file);
+  auto it = index_.find(key);
+  if (it != index_.end()) return it->second;
+  ChildIndex ix;
+  auto add = [&](GameObject* g) {
+    if (g == templateRoot_) return;
+    const std::string& name = NameIn(*g, file);
+    auto [entry, fresh] = ix.byName.try_emplace(name, g, 0);
+    ++entry->second.second;
+    if (fresh) ix.names.push_back(name);
   };
-  if (fromRoots)
-    for (GameObject* r : scene_->roots()) consider(r);
+  if (!parent)
+    for (GameObject* r : scene_->roots()) add(r);
   else
-    for (Transform* c : parent->transform().children()) consider(&c->gameObject());
-  std::string where = fromRoots ? "the scene" : ObjectPath(*parent);
+    for (Transform* c : parent->transform().children()) add(&c->gameObject());
+  return index_.emplace(std::move(key), std::move(ix)).first->second;
+}
+
+GameObject* References::Child(GameObject* parent, const std::string& name, const std::string& file, std::string& why) {
+  const bool fromRoots = parent == nullptr;
+  const ChildIndex& ix = IndexOf(parent, file);
+  auto it = ix.byName.find(name);
+  const int count = it == ix.byName.end() ? 0 : it->second.second;
+  if (count == 1) return it->second.first;
+  const std::string where = fromRoots ? "the scene" : ObjectPath(*parent);
   if (count == 0) {
-    std::vector<std::string> names;
-    auto collect = [&](GameObject* g) {
-      if (g != templateRoot_) names.push_back(NameIn(*g, file));
-    };
-    if (fromRoots)
-      for (GameObject* r : scene_->roots()) collect(r);
-    else
-      for (Transform* c : parent->transform().children()) collect(&c->gameObject());
-    const std::string near = NearestName(name, names);
+    const std::string near = suggestionsLeft_ > 0 ? (--suggestionsLeft_, NearestName(name, ix.names)) : "";
     why = where + " has no " + (fromRoots ? "root object" : "child") + " named '" + name + "'" +
           (near.empty() ? "" : "; did you mean '" + near + "'?");
+  } else {
+    why = where + " has " + std::to_string(count) + " " + (fromRoots ? "root objects" : "children") + " named '" +
+          name + "', so the path is ambiguous";
   }
-  else if (count > 1) why = where + " has " + std::to_string(count) + " " + (fromRoots ? "root objects" : "children") +
-                            " named '" + name + "', so the path is ambiguous";
-  return count == 1 ? found : nullptr;
+  return nullptr;
 }
 
 GameObject* References::Resolve(const std::string& path, GameObject* owner, const std::string& file, std::string& why) {

@@ -4,6 +4,7 @@
 // are resolved after every object is built, since a path may point forwards;
 // a path segment that matches nothing says which name was nearest.
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -57,11 +58,24 @@ class References {
   GameObject* Child(GameObject* parent, const std::string& name, const std::string& file, std::string& why);
   const std::string& NameIn(const GameObject& go, const std::string& file) const;
 
+  // The children of one parent by the names one file knows them by, made at the first look: a
+  // path step costs the same however many children there are. The tree is complete when
+  // references are resolved; a stored template built meanwhile only adds objects of its own.
+  struct ChildIndex {
+    std::unordered_map<std::string, std::pair<GameObject*, int>> byName;  // the first, and how many
+    std::vector<std::string> names;                                        // in the tree's order
+  };
+  const ChildIndex& IndexOf(GameObject* parent, const std::string& file);
+
   Scene*& scene_;
   TemplateBuilder buildTemplate_;
   GameObject* templateRoot_ = nullptr;
   std::vector<DeferredReference> deferred_;
   std::unordered_map<const GameObject*, std::vector<std::pair<std::string, std::string>>> names_;
+  std::map<std::pair<const GameObject*, std::string>, ChildIndex> index_;
+  // The nearest name is looked for in the first few references that name nothing: past them the
+  // search could cost more than the load (a file of thousands of broken paths into a large tree).
+  int suggestionsLeft_ = 64;
 };
 
 }  // namespace engine::sceneload

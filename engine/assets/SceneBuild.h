@@ -111,6 +111,10 @@ class SceneBuild final : public LoadContext {
   void BuildChildren(GameObject& go, const Json* list, const std::string& file, const std::string& path,
                      const std::vector<Override>& ovs);
   std::string OriginalName(const Json& node);
+  // The files open at the current place, outermost first: "scenes/A.json > templates/B.json".
+  std::string Chain() const;
+  // Reports a passed limit, once, and stops the build: nothing more is built.
+  void Stop(const std::string& message);
   // For an object renamed by overrides: its name as each enclosing file knows it.
   void RecordNames(GameObject& go, const std::string& ownName, const std::vector<Override>& here);
   // Builds a template that a reference names as a file, once per load.
@@ -126,6 +130,9 @@ class SceneBuild final : public LoadContext {
   std::vector<std::string> instanceStack_;
   std::string baseFile_;  // the scene (or stored template) file at the bottom of instanceStack_
   std::deque<bool> used_;  // override flags; a deque keeps their addresses
+  int depth_ = 1;          // the level of the objects being built, across files; the roots' is 1
+  int objects_ = 0;        // objects built so far, the stored templates' included
+  bool stopped_ = false;   // a limit was passed: nothing more is built
   std::set<std::string> faulted_;  // fields (by Where) whose value was already reported
   bool inAfter_ = false;           // running the post-load checks
   const void* loadingObject_ = nullptr;  // the component whose fields are being loaded

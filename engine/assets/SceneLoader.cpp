@@ -159,7 +159,8 @@ std::unique_ptr<Scene> SceneBuild::BuildScene(const std::string& written, int bu
   } else {
     for (size_t i = 0; i < objects.size(); ++i) BuildNode(objects[i], nullptr, file, "", {}, i);
   }
-  Finish();
+  // Past a limit the tree is cut short: its references and checks would only add noise.
+  if (!stopped_) Finish();
   return scene;
 }
 
@@ -174,7 +175,7 @@ std::unique_ptr<Scene> SceneBuild::BuildTemplateAlone(const std::string& written
     BuildNode((*tj)["object"], nullptr, file, "", {}, 0);
     instanceStack_.pop_back();
   }
-  Finish();
+  if (!stopped_) Finish();
   return scene;
 }
 

@@ -17,6 +17,16 @@ namespace engine {
 // fields refer to, ready for Scene::Instantiate.
 inline constexpr const char* kTemplateRootName = "[Templates]";
 
+// Limits of one load, each far above any real level (the largest shipped level nests templates
+// 4 deep, objects 9 deep, and builds about 1,500 objects). Building recurses once per object
+// level and once per template, so the first two keep a hostile chain of files from exhausting
+// the stack; the third keeps templates that hold several instances of the next (which multiply
+// with every file) from costing minutes and gigabytes. A load that passes one reports it once,
+// with the chain of files, and builds nothing more.
+inline constexpr int kMaxTemplateNesting = 16;  // instances inside instances
+inline constexpr int kMaxObjectDepth = 64;      // objects below objects, across every file
+inline constexpr int kMaxSceneObjects = 50000;  // objects of one load, the templates' included
+
 // One mistake taken apart, so that a check of many files can report it once,
 // in the file where it is written.
 struct LoadMistake {

@@ -309,6 +309,8 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
   std::string best;
   size_t bestDistance = limit + 1;
   for (const std::string& c : candidates) {
+    // The lengths alone set a floor on the distance: a long word from a broken file costs nothing.
+    if ((word.size() > c.size() ? word.size() - c.size() : c.size() - word.size()) >= bestDistance) continue;
     const size_t d = EditDistance(word, c);
     if (d < bestDistance) {
       best = c;

@@ -67,4 +67,16 @@ void SdlAudioOutput::SetMusicEnabled(bool on) {
   SDL_UnlockAudioDevice(device_);
 }
 
+void SdlAudioOutput::SetMusicTrack(int track) {
+  SDL_LockAudioDevice(device_);
+  mixer_->SetMusicTrack(track);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioOutput::SetMusicDucked(bool ducked) {
+  SDL_LockAudioDevice(device_);
+  mixer_->SetMusicDucked(ducked);
+  SDL_UnlockAudioDevice(device_);
+}
+
 }  // namespace engine

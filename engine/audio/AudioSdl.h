@@ -22,6 +22,8 @@ class SdlAudioOutput : public SoundService {
   void Play(SoundId id) override;
   void SetEffectsEnabled(bool on) override;
   void SetMusicEnabled(bool on) override;
+  void SetMusicTrack(int track) override;
+  void SetMusicDucked(bool ducked) override;
 
  private:
   SdlAudioOutput() = default;

@@ -8,12 +8,16 @@ namespace engine {
 namespace {
 constexpr float kRampSeconds = 0.005f;     // a switch takes this long to reach silence or full level
 constexpr float kReleaseSeconds = 0.15f;   // the limiter gives back 1/e of its reduction in this time
+constexpr float kDuckSeconds = 0.4f;       // the music's glide between full and ducked
+
+int WrapTrack(int track) { return ((track % kMusicTracks) + kMusicTracks) % kMusicTracks; }
 }  // namespace
 
 Mixer::Mixer(const SoundBank& bank, int voiceLimit) : bank_(bank), voices_(static_cast<std::size_t>(std::max(voiceLimit, 1))) {
   const float sr = static_cast<float>(std::max(bank.sampleRate, 1));
   rampStep_ = 1.0f / (kRampSeconds * sr);
   releaseFactor_ = std::exp(-1.0f / (kReleaseSeconds * sr));
+  duckStep_ = (1.0f - kDuckedLevel) / (kDuckSeconds * sr);
 }
 
 void Mixer::Start(Voice& v, SoundId id, float gain) {
@@ -70,19 +74,38 @@ void Mixer::SetEffectsEnabled(bool on) { effectsOn_ = on; }
 
 void Mixer::SetMusicEnabled(bool on) { musicOn_ = on; }
 
+void Mixer::SetMusicTrack(int track) {
+  nextTrack_ = WrapTrack(track);
+  // Before the first block there is nothing to fade out.
+  if (!mixing_) {
+    track_ = nextTrack_;
+    musicPosition_ = 0;
+  }
+}
+
+void Mixer::SetMusicDucked(bool ducked) { ducked_ = ducked; }
+
 void Mixer::Mix(float* out, int frames) {
-  const std::vector<float>& music = bank_.music;
   // Switches set before the first block hold from its first sample: a mixer made with the
   // music off does not start with a few milliseconds of it.
   if (!mixing_) {
     mixing_ = true;
     effectsLevel_ = effectsOn_ ? 1.0f : 0.0f;
     musicLevel_ = musicOn_ ? 1.0f : 0.0f;
+    duckLevel_ = ducked_ ? kDuckedLevel : 1.0f;
   }
   for (int i = 0; i < frames; ++i) {
     // 3. The switches' ramps; effects that have faded out entirely are let go.
     effectsLevel_ = effectsOn_ ? std::min(effectsLevel_ + rampStep_, 1.0f) : std::max(effectsLevel_ - rampStep_, 0.0f);
-    musicLevel_ = musicOn_ ? std::min(musicLevel_ + rampStep_, 1.0f) : std::max(musicLevel_ - rampStep_, 0.0f);
+    // The music: silent while off or while the old loop makes way for a new one; its ducking
+    // glides apart from that, slower than a switch.
+    const bool musicWanted = musicOn_ && track_ == nextTrack_;
+    musicLevel_ = musicWanted ? std::min(musicLevel_ + rampStep_, 1.0f) : std::max(musicLevel_ - rampStep_, 0.0f);
+    duckLevel_ = ducked_ ? std::max(duckLevel_ - duckStep_, kDuckedLevel) : std::min(duckLevel_ + duckStep_, 1.0f);
+    if (musicLevel_ == 0 && track_ != nextTrack_) {
+      track_ = nextTrack_;
+      musicPosition_ = 0;
+    }
     if (effectsLevel_ == 0)
       for (Voice& v : voices_) v.used = false;
 
@@ -106,8 +129,9 @@ void Mixer::Mix(float* out, int frames) {
 
     // 2. Music, which runs on only while it can be heard.
     float tune = 0;
+    const std::vector<float>& music = bank_.music[static_cast<std::size_t>(track_)];
     if (musicLevel_ > 0 && !music.empty()) {
-      tune = music[musicPosition_] * kMusicGain * musicLevel_;
+      tune = music[musicPosition_] * kMusicGain * musicLevel_ * duckLevel_;
       musicPosition_ = (musicPosition_ + 1) % music.size();
     }
 

@@ -7,7 +7,9 @@
 //   1. every voice adds its effect from its position, times its gain; a voice that reaches the
 //      end of its effect frees its slot;
 //   2. the music loop adds from its position, wrapping at the loop's end;
-//   3. the effects and the music each follow their switch with a short ramp (no click);
+//   3. the effects and the music each follow their switch with a short ramp (no click); the
+//      music glides to a lower level while ducked, and a change of loop ramps the old one down,
+//      then starts the new one from its beginning;
 //   4. a limiter with an instant attack and a slow release scales the sum down to kCeiling, so
 //      the output stays in [-kCeiling, kCeiling] without the crackle of hard clipping.
 //
@@ -32,6 +34,7 @@ class Mixer : public SoundService {
   static constexpr float kMergeStep = 0.25f;   // gain a joined Play adds to its voice ...
   static constexpr float kMergeMax = 1.75f;    // ... up to this
   static constexpr float kMusicGain = 0.35f;   // the music sits under the effects
+  static constexpr float kDuckedLevel = 0.3f;  // of the music's level while ducked
 
   // The bank must outlive the mixer.
   explicit Mixer(const SoundBank& bank, int voiceLimit = kDefaultVoiceLimit);
@@ -40,6 +43,8 @@ class Mixer : public SoundService {
   void Play(SoundId id) override;
   void SetEffectsEnabled(bool on) override;
   void SetMusicEnabled(bool on) override;
+  void SetMusicTrack(int track) override;
+  void SetMusicDucked(bool ducked) override;
 
   // Fills `frames` mono samples at the bank's sample rate.
   void Mix(float* out, int frames);
@@ -52,6 +57,8 @@ class Mixer : public SoundService {
   // Plays refused since the start: every slot was already giving way to another effect.
   int dropped() const { return dropped_; }
   int sampleRate() const { return bank_.sampleRate; }
+  // The loop playing (or about to, once the one before has faded out).
+  int musicTrack() const { return nextTrack_; }
 
  private:
   struct Voice {
@@ -75,11 +82,14 @@ class Mixer : public SoundService {
   uint64_t started_ = 0;
   int dropped_ = 0;
   std::size_t musicPosition_ = 0;
+  int track_ = 0, nextTrack_ = 0;  // the loop playing, and the one asked for
+  bool ducked_ = false;
   bool effectsOn_ = true, musicOn_ = true;
   bool mixing_ = false;  // a block has been mixed
   float effectsLevel_ = 1, musicLevel_ = 1;  // ramp towards 1 or 0 after their switches
+  float duckLevel_ = 1;                      // glides towards kDuckedLevel or 1
   float limiterPeak_ = 0;                    // the limiter's decaying peak follower
-  float rampStep_ = 0, releaseFactor_ = 0;
+  float rampStep_ = 0, releaseFactor_ = 0, duckStep_ = 0;
 };
 
 }  // namespace engine

@@ -18,11 +18,23 @@ void SoundCounter::SetMusicEnabled(bool on) {
   if (output_) output_->SetMusicEnabled(on);
 }
 
+void SoundCounter::SetMusicTrack(int track) {
+  track_ = track;
+  if (output_) output_->SetMusicTrack(track);
+}
+
+void SoundCounter::SetMusicDucked(bool ducked) {
+  ducked_ = ducked;
+  if (output_) output_->SetMusicDucked(ducked);
+}
+
 void SoundCounter::SetOutput(std::shared_ptr<SoundService> output) {
   output_ = std::move(output);
   if (!output_) return;
   output_->SetEffectsEnabled(effects_);
   output_->SetMusicEnabled(music_);
+  output_->SetMusicTrack(track_);
+  output_->SetMusicDucked(ducked_);
 }
 
 }  // namespace engine

@@ -16,6 +16,8 @@ class SoundCounter : public SoundService {
   // Effects switched off are neither counted nor played.
   void SetEffectsEnabled(bool on) override;
   void SetMusicEnabled(bool on) override;
+  void SetMusicTrack(int track) override;
+  void SetMusicDucked(bool ducked) override;
 
   // Where plays go on to; null plays nothing. The counter's switches are applied to a new output.
   void SetOutput(std::shared_ptr<SoundService> output);
@@ -26,11 +28,15 @@ class SoundCounter : public SoundService {
   int count(SoundId id) const { return counts_[static_cast<std::size_t>(id)]; }
   bool effectsEnabled() const { return effects_; }
   bool musicEnabled() const { return music_; }
+  int musicTrack() const { return track_; }
+  bool musicDucked() const { return ducked_; }
 
  private:
   std::array<int, kSoundCount> counts_{};
   bool effects_ = true;
   bool music_ = true;
+  int track_ = 0;
+  bool ducked_ = false;
   std::shared_ptr<SoundService> output_;
 };
 

@@ -14,6 +14,8 @@ const char* SoundName(SoundId id) {
     case SoundId::Throw: return "throw";
     case SoundId::Win: return "win";
     case SoundId::Loss: return "loss";
+    case SoundId::Button: return "button";
+    case SoundId::BonusTarget: return "bonus_target";
   }
   return "unknown";
 }

@@ -16,9 +16,11 @@ enum class SoundId : unsigned char {
   Throw,         // a shield is thrown in the bonus game
   Win,           // the final animation starts
   Loss,          // the run is over
+  Button,        // a screen's button is clicked
+  BonusTarget,   // a thrown shield takes a bonus target
 };
 
-inline constexpr std::size_t kSoundCount = static_cast<std::size_t>(SoundId::Loss) + 1;
+inline constexpr std::size_t kSoundCount = static_cast<std::size_t>(SoundId::BonusTarget) + 1;
 
 // The sound's key in summaries: "shot", "return", "hit_runner", ...
 const char* SoundName(SoundId id);

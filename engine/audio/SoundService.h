@@ -14,6 +14,12 @@ class SoundService {
   virtual void SetEffectsEnabled(bool on) = 0;
   // Switches the music loop on or off; it fades rather than cuts.
   virtual void SetMusicEnabled(bool on) = 0;
+  // Chooses the music loop (0 to kMusicTracks - 1; others wrap): the one playing fades out and
+  // the new one starts from its beginning. An output without music ignores it.
+  virtual void SetMusicTrack(int track) { (void)track; }
+  // Turns the music down under a pause or an outcome screen, or back up; it glides, and the
+  // music keeps its place.
+  virtual void SetMusicDucked(bool ducked) { (void)ducked; }
 };
 
 }  // namespace engine

@@ -124,13 +124,45 @@ std::array<SynthRecipe, kSoundCount> MakeRecipes() {
                         Tone(Wave::Triangle, 261.6f, 196.0f, 0.40f, 0.006f, 0.8f, 1.0f),
                         Tone(Wave::Saw, 130.8f, 98.0f, 0.40f, 0.01f, 0.8f, 0.3f, 900)},
                        0.65f};
+  // A click: light and short, so that a screen answers the finger without a tune.
+  at(SoundId::Button) = {{Tone(Wave::Sine, 1400, 900, 0, 0.002f, 0.06f, 1.0f),
+                          Tone(Wave::Noise, 0, 0, 0, 0.001f, 0.02f, 0.3f, 5000)},
+                         0.35f};
+  // A target taken: a crack of its pieces and a rising chime, brighter than a wall's break.
+  at(SoundId::BonusTarget) = {{Tone(Wave::Noise, 0, 0, 0, 0.002f, 0.25f, 0.8f, 2400),
+                               Tone(Wave::Triangle, 784.0f, 784.0f, 0.02f, 0.004f, 0.25f, 0.9f),
+                               Tone(Wave::Triangle, 1174.7f, 1174.7f, 0.09f, 0.004f, 0.35f, 0.9f),
+                               Tone(Wave::Sine, 1568.0f, 1568.0f, 0.16f, 0.004f, 0.45f, 0.6f)},
+                              0.6f};
   return r;
 }
 
-// The music: 4 bars of 4 beats at 96 beats a minute, A minor, F, C, G: a soft pad, a bass on the
-// first and third beats, an arpeggio in eighths and a faint tick on the off-beats.
-constexpr float kBeat = 60.0f / 96.0f;
+// The music: loops of 4 bars of 4 beats, each a soft pad, a bass on the first and third beats,
+// an arpeggio in eighths and a faint tick on the off-beats, in a key, a tempo and a figure of
+// its own, so that levels need not all sound alike.
 constexpr int kBars = 4;
+
+struct MusicTrack {
+  float bpm;
+  float chords[kBars][3];
+  float roots[kBars];
+  int arpeggio[8];
+  Wave lead;
+};
+
+const MusicTrack kTracks[kMusicTracks] = {
+    // A minor, F, C, G at 96.
+    {96, {{220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {261.6f, 329.6f, 392.0f}, {196.0f, 246.9f, 293.7f}},
+     {110.0f, 87.3f, 130.8f, 98.0f}, {0, 1, 2, 1, 0, 1, 2, 1}, Wave::Sine},
+    // D, B minor, G, A at 112, rising: brighter, for the open levels.
+    {112, {{293.7f, 370.0f, 440.0f}, {246.9f, 293.7f, 370.0f}, {196.0f, 246.9f, 293.7f}, {220.0f, 277.2f, 329.6f}},
+     {146.8f, 123.5f, 98.0f, 110.0f}, {0, 1, 2, 0, 1, 2, 1, 2}, Wave::Triangle},
+    // E minor, C, A minor, B minor at 84, falling: darker, for the night and city levels.
+    {84, {{164.8f, 196.0f, 246.9f}, {130.8f, 164.8f, 196.0f}, {220.0f, 261.6f, 329.6f}, {246.9f, 293.7f, 370.0f}},
+     {82.4f, 65.4f, 110.0f, 123.5f}, {2, 1, 0, 1, 2, 1, 0, 1}, Wave::Sine},
+};
+
+const MusicTrack& TrackOf(int track) { return kTracks[((track % kMusicTracks) + kMusicTracks) % kMusicTracks]; }
 
 }  // namespace
 
@@ -152,17 +184,16 @@ std::vector<float> Synthesize(const SynthRecipe& recipe, int sampleRate) {
   return out;
 }
 
-float MusicLoopSeconds() { return kBeat * 4 * kBars; }
+float MusicLoopSeconds(int track) { return 60.0f / TrackOf(track).bpm * 4 * kBars; }
 
-std::vector<float> SynthesizeMusicLoop(int sampleRate) {
-  const float chords[kBars][3] = {{220.0f, 261.6f, 329.6f},   // A minor
-                                  {174.6f, 220.0f, 261.6f},   // F
-                                  {261.6f, 329.6f, 392.0f},   // C
-                                  {196.0f, 246.9f, 293.7f}};  // G
-  const float roots[kBars] = {110.0f, 87.3f, 130.8f, 98.0f};
-  const int arpeggio[8] = {0, 1, 2, 1, 0, 1, 2, 1};
+std::vector<float> SynthesizeMusicLoop(int sampleRate, int track) {
+  const MusicTrack& t = TrackOf(track);
+  const auto& chords = t.chords;
+  const auto& roots = t.roots;
+  const auto& arpeggio = t.arpeggio;
+  const float kBeat = 60.0f / t.bpm;
   const float sr = static_cast<float>(sampleRate);
-  const std::size_t loop = static_cast<std::size_t>(std::lround(MusicLoopSeconds() * sr));
+  const std::size_t loop = static_cast<std::size_t>(std::lround(MusicLoopSeconds(track) * sr));
 
   std::vector<float> out(loop, 0.0f);
   Noise noise;
@@ -178,7 +209,7 @@ std::vector<float> SynthesizeMusicLoop(int sampleRate) {
       add(Tone(Wave::Sine, roots[bar], roots[bar], start + beat * kBeat, 0.01f, 1.6f * kBeat, 0.7f));
     for (int eighth = 0; eighth < 8; ++eighth) {
       const float hz = 2 * chords[bar][arpeggio[eighth]];
-      add(Tone(Wave::Sine, hz, hz, start + eighth * kBeat / 2, 0.006f, 0.9f * kBeat, 0.16f));
+      add(Tone(t.lead, hz, hz, start + eighth * kBeat / 2, 0.006f, 0.9f * kBeat, 0.16f));
     }
     for (int beat = 0; beat < 4; ++beat)
       add(Tone(Wave::Noise, 0, 0, start + (beat + 0.5f) * kBeat, 0.002f, 0.05f, 0.05f, 6000));
@@ -201,7 +232,8 @@ SoundBank SoundBank::Make(int sampleRate) {
     env.assign((s.size() + kEnvelopeBlock - 1) / kEnvelopeBlock, 0.0f);
     for (std::size_t k = 0; k < s.size(); ++k) env[k / kEnvelopeBlock] = std::max(env[k / kEnvelopeBlock], std::fabs(s[k]));
   }
-  bank.music = SynthesizeMusicLoop(sampleRate);
+  for (int track = 0; track < kMusicTracks; ++track)
+    bank.music[static_cast<std::size_t>(track)] = SynthesizeMusicLoop(sampleRate, track);
   return bank;
 }
 

@@ -38,11 +38,12 @@ const SynthRecipe& RecipeOf(SoundId id);
 // Renders a recipe at the sample rate: mono samples, peak equal to the recipe's level.
 std::vector<float> Synthesize(const SynthRecipe& recipe, int sampleRate);
 
-// The music: a few quiet bars that loop without a seam. Notes that ring past the end are folded
-// back onto the start, so the last sample runs into the first as in a performance played on
-// and on. Peak 0.5; MusicLoopSeconds() long.
-std::vector<float> SynthesizeMusicLoop(int sampleRate);
-float MusicLoopSeconds();
+// The music: loops of a few quiet bars each, in keys and tempos of their own, that loop without
+// a seam. Notes that ring past the end are folded back onto the start, so the last sample runs
+// into the first as in a performance played on and on. Peak 0.5; MusicLoopSeconds(track) long.
+inline constexpr int kMusicTracks = 3;
+std::vector<float> SynthesizeMusicLoop(int sampleRate, int track = 0);
+float MusicLoopSeconds(int track = 0);
 
 // Every effect and the music, made once.
 struct SoundBank {
@@ -52,11 +53,11 @@ struct SoundBank {
   // Per effect, the loudest sample of each block of kEnvelopeBlock samples: how loud a voice
   // still is at a given position, for choosing which voice to drop.
   std::array<std::vector<float>, kSoundCount> envelopes;
-  std::vector<float> music;
+  std::array<std::vector<float>, kMusicTracks> music;  // the loops, by track
 
   static constexpr int kEnvelopeBlock = 256;
 
-  // Synthesises the whole bank: about 50 ms of one desktop core, once, as the window opens.
+  // Synthesises the whole bank: well under a second of one desktop core, once, as the window opens.
   static SoundBank Make(int sampleRate);
   const std::vector<float>& effect(SoundId id) const { return effects[static_cast<std::size_t>(id)]; }
 };

@@ -24,6 +24,8 @@ void GameObject::SetLayer(int layer) {
              "layer " + std::to_string(layer) + " is outside 0..31; kept " + std::to_string(layer_));
     return;
   }
+  // Physics reads the layer where it reads the pose: the transform's stamp tells it to look again.
+  if (layer != layer_) transform_->Touch();
   layer_ = layer;
 }
 

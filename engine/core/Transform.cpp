@@ -22,11 +22,11 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(Vec3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
-  localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
+  SetLocalRotation(parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world);
 }
 
 void Transform::SetPositionAndRotation(Vec3 world, Quat rot) {
@@ -76,12 +76,14 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     sc.RemoveRoot(&go);
   }
   parent_ = parent;
+  // A new parent changes what the world pose is made of, even when the pose stays.
+  Touch();
   if (parent_) parent_->children_.push_back(this);
   else sc.roots_.push_back(&go);
   if (keepWorld) {
     SetPosition(wp);
     SetRotation(wr);
-    localScale_ = parent_ ? SafeDivide(ws, parent_->lossyScale()) : ws;
+    SetLocalScale(parent_ ? SafeDivide(ws, parent_->lossyScale()) : ws);
   }
   go.RefreshActive();
 }

@@ -1,6 +1,13 @@
 #pragma once
 // Placement of a GameObject: local position, rotation and scale relative to
 // the parent, and the world pose derived from them.
+//
+// Every change of a local pose, scale or parent (and of the object's layer,
+// which physics reads along with the pose) advances one clock shared by all
+// transforms and stamps the transform with it. A world pose read at clock C
+// is still right while no transform from this one up to the root changed
+// after C: physics uses this to push only what moved.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -10,7 +17,6 @@ namespace engine {
 
 class Transform final : public Component {
  public:
-  // Position in world space.
   // Position in world space (walks the parents: keep it in a local when read often).
   Vec3 position() const;
   // Moves to a world position.
@@ -28,16 +34,25 @@ class Transform final : public Component {
 
   // Position relative to the parent.
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    if (p != localPosition_) Touch();
+    localPosition_ = p;
+  }
   // Rotation relative to the parent.
   Quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = q; }
+  void SetLocalRotation(Quat q) {
+    if (q != localRotation_) Touch();
+    localRotation_ = q;
+  }
   // Rotation relative to the parent as Euler angles in degrees.
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-  void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::Euler(degrees); }
+  void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
   // Scale relative to the parent.
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    if (s != localScale_) Touch();
+    localScale_ = s;
+  }
   // Product of the scales up the hierarchy (exact without rotated, non-uniform parents).
   Vec3 lossyScale() const;
 
@@ -76,9 +91,24 @@ class Transform final : public Component {
   // Transforms are not copied on their own (nullptr); a tree copy builds them with their objects.
   std::unique_ptr<Component> Clone() const override;
 
+  // The shared clock: its value now. It only ever advances.
+  static uint64_t Clock() { return clock_; }
+  // The clock's value at this transform's last change.
+  uint64_t changedAt() const { return changedAt_; }
+  // True when this transform or one above it changed after the clock read `since`.
+  bool ChangedSince(uint64_t since) const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->changedAt_ > since) return true;
+    return false;
+  }
+
  private:
   friend class GameObject;
   friend class Scene;
+  // Stamps a change. A NaN coordinate compares unequal to itself, so it stamps on every set: harmless.
+  void Touch() { changedAt_ = ++clock_; }
+  static inline uint64_t clock_ = 0;
+  uint64_t changedAt_ = ++clock_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};

@@ -10,6 +10,7 @@
 namespace engine::ecs {
 
 class World;
+class Filter;
 
 namespace detail {
 // Hands out 0, 1, 2, ... once per component type for the whole program.
@@ -41,6 +42,8 @@ class SparseSet {
   const std::vector<int>& GetEntities() const { return dense_; }
   // The component type's index (see detail::TypeIndex).
   int GetTypeIndex() const { return typeIndex_; }
+  // The packed filter that keeps this pool's records in its order (World::PackedFilter), or null.
+  const Filter* GetOwner() const { return owner_; }
 
  protected:
   SparseSet(World& world, int typeIndex) : world_(&world), typeIndex_(typeIndex) {}
@@ -55,13 +58,32 @@ class SparseSet {
   // Removes e from the set and its component from storage, without telling the world.
   // Virtual because the world removes components of every type when it deletes an entity.
   virtual void RemoveRaw(int e) = 0;
+  // Exchanges the places of the records at dense indices i and j (a packed filter's upkeep).
+  virtual void SwapRecords(int i, int j) = 0;
+  // Tells the filters whose quick passes walk this pool's arrays that the record at `index` was
+  // replaced by the last one.
+  void NoteRemoval(int index);
+
+  // Keeps a packed owner from moving records while it lives; defined in World.h.
+  struct HoldOwner {
+    explicit HoldOwner(Filter* owner);
+    ~HoldOwner();
+    HoldOwner(const HoldOwner&) = delete;
+    HoldOwner& operator=(const HoldOwner&) = delete;
+    Filter* owner;
+  };
 
   World* world_;
   int typeIndex_;
   std::vector<int> dense_;   // entities with the component
   std::vector<int> sparse_;  // entity -> index into dense_, or -1
+  Filter* owner_ = nullptr;  // the packed filter that orders this pool, if any
+  // Filters whose quick passes read this pool's records by position: the owner, and filters of
+  // this one type alone (their members are in this pool's order, see Filter).
+  std::vector<Filter*> walkers_;
 
   friend class World;
+  friend class Filter;
 };
 
 // The pool of component type T. Components are stored densely next to dense_, in the same order.
@@ -78,7 +100,9 @@ class Pool final : public SparseSet {
   T& Add(int e);
   // The component of entity e, writable; e must have one. Careful: the reference holds only until
   // a record is next added to or removed from this pool (Add, Del, or deleting an entity that has
-  // one), since both move records; keep the entity id, not the reference, across those.
+  // one), since both move records; keep the entity id, not the reference, across those. A pool
+  // owned by a packed filter also moves records when an entity enters or leaves that filter, and
+  // when a pass over it (or over this pool) ends (see World::PackedFilter).
   T& Get(int e) {
     assert(Has(e) && "entity has no component of this type");
     if constexpr (kIsTag) {
@@ -96,9 +120,13 @@ class Pool final : public SparseSet {
   // may remove the current entity's record (the one that moves into its place was visited) or add
   // this component to other entities (they are not visited). Removing another entity's record of
   // this type during the pass moves a visited (or newly added) record into an unvisited place,
-  // where it is handed out again: for passes that change membership freely, use a Filter.
+  // where it is handed out again: for passes that change membership freely, use a Filter. On a
+  // pool that a packed filter owns, entities that join or leave that filter during the pass have
+  // their records put in its order when the pass ends, not during it.
   template <class Fn>
   void Each(Fn&& fn) {
+    // A packed owner keeps its order by moving records; it holds still until the pass ends.
+    HoldOwner hold(owner_);
     int count = GetCount();
     for (int i = count - 1; i >= 0; --i) {
       if constexpr (kIsTag) {
@@ -117,6 +145,17 @@ class Pool final : public SparseSet {
   }
 
  private:
+  friend class Filter;
+
+  // The record at dense index i, for a pass that walks the arrays.
+  T& RecordAt(int i) {
+    if constexpr (kIsTag) {
+      return tag_;
+    } else {
+      return data_[i];
+    }
+  }
+
   void RemoveRaw(int e) override {
     const int index = sparse_[e];
     const int last = static_cast<int>(dense_.size()) - 1;
@@ -129,6 +168,17 @@ class Pool final : public SparseSet {
     dense_.pop_back();
     if constexpr (!kIsTag) data_.pop_back();
     sparse_[e] = -1;
+    if (!walkers_.empty()) [[unlikely]] NoteRemoval(index);
+  }
+
+  void SwapRecords(int i, int j) override {
+    const int ei = dense_[i];
+    const int ej = dense_[j];
+    dense_[i] = ej;
+    dense_[j] = ei;
+    sparse_[ej] = i;
+    sparse_[ei] = j;
+    if constexpr (!kIsTag) std::swap(data_[i], data_[j]);
   }
 
   struct Empty {};

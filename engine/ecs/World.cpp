@@ -32,24 +32,17 @@ int World::NewEntity() {
 void World::DelEntity(int e) {
   if (!IsAlive(e)) return;
   EntityData& data = entities_[e];
-  if (data.componentsCount > 0) {
-    // First take the entity out of every filter it is in, while all its components are still
-    // there, so that removing them one by one cannot make it look like a member of a filter
-    // that excludes one of them.
-    int seen = 0;
-    for (auto& pool : pools_) {
-      if (!pool || !pool->Has(e)) continue;
-      for (ecs::Filter* filter : includedBy_[pool->typeIndex_])
-        if (filter->Matches(e)) filter->OnEntityLeft(e);
-      if (++seen == data.componentsCount) break;
-    }
-    for (auto& pool : pools_) {
-      if (!pool || !pool->Has(e)) continue;
-      pool->RemoveRaw(e);
-      if (--data.componentsCount == 0) break;
-    }
+  // One walk over the pools: each filter that includes a type of e lets it go before that record
+  // does. A filter that is not being iterated holds exactly its matching entities, so membership
+  // alone tells whether e is in it; a running pass only queues the leave.
+  const int poolCount = static_cast<int>(pools_.size());
+  for (int type = 0; data.componentsCount > 0 && type < poolCount; ++type) {
+    SparseSet* pool = pools_[type].get();
+    if (!pool || !pool->Has(e)) continue;
+    for (ecs::Filter* filter : includedBy_[type]) filter->OnEntityDeleted(e);
+    pool->RemoveRaw(e);
+    --data.componentsCount;
   }
-  data.componentsCount = 0;
   data.gen = data.gen == INT_MAX ? -1 : -(data.gen + 1);
   recycled_.push_back(e);
   --aliveCount_;
@@ -105,12 +98,17 @@ void World::EnterFilters(int e, const std::vector<ecs::Filter*>& filters) {
 }
 
 void World::LeaveFilters(int e, const std::vector<ecs::Filter*>& filters) {
-  for (ecs::Filter* filter : filters)
-    if (filter->Matches(e)) filter->OnEntityLeft(e);
+  for (ecs::Filter* filter : filters) {
+    if (!filter->IsLocked()) {
+      if (filter->Contains(e)) filter->Remove(e);  // outside a pass, members are the matches
+    } else if (filter->Matches(e)) {
+      filter->OnEntityLeft(e);
+    }
+  }
 }
 
-ecs::Filter& World::RegisterFilter(int signature, std::vector<const SparseSet*> included,
-                                   std::vector<const SparseSet*> excluded) {
+ecs::Filter& World::RegisterFilter(int signature, std::vector<SparseSet*> included, std::vector<SparseSet*> excluded,
+                                   bool packed) {
   const auto byType = [](const SparseSet* a, const SparseSet* b) { return a->typeIndex_ < b->typeIndex_; };
   std::sort(included.begin(), included.end(), byType);
   std::sort(excluded.begin(), excluded.end(), byType);
@@ -124,19 +122,38 @@ ecs::Filter& World::RegisterFilter(int signature, std::vector<const SparseSet*> 
 
   ecs::Filter* found = nullptr;
   for (auto& filter : filters_)
-    if (filter->included_ == included && filter->excluded_ == excluded) found = filter.get();
+    if (filter->included_ == included && filter->excluded_ == excluded && filter->packed_ == packed)
+      found = filter.get();
 
+  if (!found && packed) {
+    for (const SparseSet* pool : included)
+      if (pool->owner_) {
+        assert(false && "a pool can be owned by one packed filter only");
+        packed = false;
+      }
+  }
   if (!found) {
-    filters_.push_back(std::unique_ptr<ecs::Filter>(new ecs::Filter(included, excluded)));
+    filters_.push_back(std::unique_ptr<ecs::Filter>(new ecs::Filter(*this, included, excluded, packed)));
     found = filters_.back().get();
-    for (const SparseSet* pool : included) includedBy_[pool->typeIndex_].push_back(found);
-    for (const SparseSet* pool : excluded) excludedBy_[pool->typeIndex_].push_back(found);
-    // Fill from the smallest included pool: a member must be in all of them.
+    for (SparseSet* pool : included) includedBy_[pool->typeIndex_].push_back(found);
+    for (SparseSet* pool : excluded) excludedBy_[pool->typeIndex_].push_back(found);
+    if (found->packed_) {
+      for (SparseSet* pool : included) {
+        pool->owner_ = found;
+        pool->walkers_.push_back(found);
+      }
+    } else if (found->followsPool_) {
+      included[0]->walkers_.push_back(found);
+    }
+    // Fill from the smallest included pool, in its order: a member must be in all of them. A packed
+    // filter lays its pools out afterwards, all at once.
     const SparseSet* smallest = *std::min_element(
         included.begin(), included.end(),
         [](const SparseSet* a, const SparseSet* b) { return a->GetCount() < b->GetCount(); });
+    found->inOrder_ = !found->packed_;
     for (int e : smallest->GetEntities())
       if (found->Matches(e)) found->Insert(e);
+    if (found->packed_) found->Repack();
   }
   if (signature >= static_cast<int>(filterBySignature_.size())) filterBySignature_.resize(signature + 1, nullptr);
   filterBySignature_[signature] = found;

@@ -2,8 +2,10 @@
 // The entity world: entities (int ids with a generation), one component pool per type, and the
 // cache of live filters. Single-threaded.
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/ecs/Filter.h"
@@ -31,6 +33,9 @@ int FilterSignatureIndex() {
   static const int index = NextFilterSignatureIndex();
   return index;
 }
+// Marks the signature of a packed filter, cached apart from the plain filter of the same types.
+template <class IncT>
+struct Packed {};
 template <class T>
 struct IsInc : std::false_type {};
 template <class... Ts>
@@ -77,6 +82,16 @@ class World {
   // ExcT = Exc<...>. Filters are cached: the same sets of types give the same filter.
   template <class IncT, class ExcT = Exc<>>
   ecs::Filter& Filter();
+  // A live filter like Filter<IncT, ExcT>() (and kept apart from it) that owns the pools of its
+  // included types: it keeps its members' records at the front of each of those pools, member i's
+  // at index i, so that Filter::Each reads them straight down the arrays. That costs record moves:
+  // when an entity enters or leaves the filter its records swap places with another member's, and
+  // when a record of a member is removed during a pass over the filter (or during a Pool::Each over
+  // one of the pools) the order is rebuilt when the pass ends. Careful: references into those pools
+  // go stale then too. A pool has at most one owner; asking for a second packed filter over a type
+  // that is owned already is a mistake (release builds get a plain filter).
+  template <class IncT, class ExcT = Exc<>>
+  ecs::Filter& PackedFilter();
 
   // Deletes every entity (running component destructors) and frees pools and filters.
   // The world cannot be used afterwards; must not be called inside a pass over one of its filters.
@@ -114,17 +129,19 @@ class World {
       EnterFilters(e, excludedBy_[type]);
     }
   }
-  // The filters of the list that e matches now gain it, or lose it.
+  // The filters of the list that e matches now gain it, or, of those it is in, lose it.
   static void EnterFilters(int e, const std::vector<ecs::Filter*>& filters);
   static void LeaveFilters(int e, const std::vector<ecs::Filter*>& filters);
   void EnsureTypeSlot(int type);
 
   template <template <class...> class List, class... Ts>
-  std::vector<const SparseSet*> PoolsOf(List<Ts...>) {
+  std::vector<SparseSet*> PoolsOf(List<Ts...>) {
     return {&GetPool<Ts>()...};
   }
-  ecs::Filter& RegisterFilter(int signature, std::vector<const SparseSet*> included,
-                              std::vector<const SparseSet*> excluded);
+  template <class IncT, class ExcT, class SignatureT>
+  ecs::Filter& CachedFilter(bool packed);
+  ecs::Filter& RegisterFilter(int signature, std::vector<SparseSet*> included, std::vector<SparseSet*> excluded,
+                              bool packed);
 
   std::vector<EntityData> entities_;
   std::vector<int> recycled_;  // deleted ids, the most recently deleted last
@@ -148,15 +165,105 @@ Pool<T>& World::GetPool() {
   return static_cast<Pool<T>&>(*pools_[type]);
 }
 
-template <class IncT, class ExcT>
-ecs::Filter& World::Filter() {
+template <class IncT, class ExcT, class SignatureT>
+ecs::Filter& World::CachedFilter(bool packed) {
   static_assert(detail::IsInc<IncT>::value, "first argument must be Inc<...> with at least one type");
   static_assert(detail::IsExc<ExcT>::value, "second argument must be Exc<...>");
   assert(!destroyed_ && "world is destroyed");
-  const int signature = detail::FilterSignatureIndex<IncT, ExcT>();
+  const int signature = detail::FilterSignatureIndex<SignatureT, ExcT>();
   if (signature < static_cast<int>(filterBySignature_.size()) && filterBySignature_[signature])
     return *filterBySignature_[signature];
-  return RegisterFilter(signature, PoolsOf(IncT{}), PoolsOf(ExcT{}));
+  return RegisterFilter(signature, PoolsOf(IncT{}), PoolsOf(ExcT{}), packed);
+}
+
+template <class IncT, class ExcT>
+ecs::Filter& World::Filter() {
+  return CachedFilter<IncT, ExcT, IncT>(false);
+}
+
+template <class IncT, class ExcT>
+ecs::Filter& World::PackedFilter() {
+  return CachedFilter<IncT, ExcT, detail::Packed<IncT>>(true);
+}
+
+inline SparseSet::HoldOwner::HoldOwner(ecs::Filter* held) : owner(held) {
+  if (owner) owner->Hold();
+}
+
+inline SparseSet::HoldOwner::~HoldOwner() {
+  if (owner) owner->Release();
+}
+
+template <class... Ts>
+bool Filter::CanWalk(const Pool<Ts>*... pools) const {
+  if (!inOrder_) return false;
+  if (packed_) return ((pools->owner_ == this) && ...);
+  return followsPool_ && ((pools == included_[0] && pools->owner_ == nullptr) && ...);
+}
+
+template <class Call, class... Ts>
+int Filter::Walk(const int* entities, int count, Call& call, Pool<Ts>&... pools) {
+  // While nobody has left, no member's record can have moved either: a member loses a record
+  // only after it is marked as leaving. That pass tests one thing, which the compiler can lift
+  // out of the loop for a callback that only writes records, leaving a plain walk down the arrays
+  // (tested after each step, so that the step's loads come first and may be lifted out too).
+  int i = 0;
+  if (count > 0 && inOrder_ && leavingCount_ == 0) {
+    do {
+      call(entities[i], pools.RecordAt(i)...);
+      ++i;
+    } while (i < count && leavingCount_ == 0);
+  }
+  for (; i < count && inOrder_; ++i) {
+    if (leaving_[entities[i]]) continue;
+    call(entities[i], pools.RecordAt(i)...);
+  }
+  return i;
+}
+
+template <class... Ts, class Fn>
+void Filter::Each(Fn&& fn) {
+  static_assert(sizeof...(Ts) > 0, "name the included types whose records fn takes");
+  // Pools are found before the pass: a type seen for the first time creates its pool.
+  std::tuple<Pool<Ts>*...> pools(&world_->GetPool<Ts>()...);
+#ifndef NDEBUG
+  std::apply([&](auto*... pool) {
+    assert(((std::find(included_.begin(), included_.end(), pool) != included_.end()) && ...) &&
+           "Each takes records of included types only");
+  }, pools);
+#endif
+  const auto call = [&fn](int e, Ts&... records) {
+    if constexpr (std::is_invocable_v<Fn&, int, Ts&...>) {
+      fn(e, records...);
+    } else {
+      fn(records...);
+    }
+  };
+  // The pass holds the filter locked, and the records still, until it ends (also by return).
+  struct Pass {
+    explicit Pass(ecs::Filter& f) : filter(f) {
+      ++filter.lockCount_;
+      filter.Hold();
+    }
+    ~Pass() {
+      filter.Release();
+      filter.Unlock();
+    }
+    ecs::Filter& filter;
+  } pass(*this);
+  const int* entities = dense_.data();  // stable: the dense array cannot change while locked
+  const int count = static_cast<int>(dense_.size());
+  int i = 0;
+  if (std::apply([&](auto*... pool) { return CanWalk(pool...); }, pools)) {
+    std::apply([&](auto*... pool) { i = Walk(entities, count, call, *pool...); }, pools);
+  }
+  // The rest of a pass in which a member's record moved (or every pass of a filter that cannot
+  // walk) looks the records up.
+  for (; i < count; ++i) {
+    const int e = entities[i];
+    if (leavingCount_ != 0 && leaving_[e]) continue;
+    std::apply([&](auto*... pool) { call(e, pool->Get(e)...); }, pools);
+  }
 }
 
 template <class T>
@@ -168,11 +275,14 @@ T& Pool<T>::Add(int e) {
   }
   world_->OnComponentAdding(e, typeIndex_);
   Insert(e);
-  world_->OnComponentAdded(e, typeIndex_);
   if constexpr (kIsTag) {
+    world_->OnComponentAdded(e, typeIndex_);
     return tag_;
   } else {
-    return data_.emplace_back();
+    data_.emplace_back();
+    // A packed filter that e enters moves the new record to its place.
+    world_->OnComponentAdded(e, typeIndex_);
+    return owner_ ? data_[sparse_[e]] : data_.back();
   }
 }
 

@@ -6,23 +6,26 @@
 // act as a single compound shape; a trigger is kept as a separate volume that
 // moves with its body, so that it reports overlaps without pushing anything.
 // The object's lossy scale scales the shape. Switching a collider off (SetEnabled)
-// or destroying it takes it out of the world at once.
+// or destroying it takes it out of the world at once. The fields are settings
+// (Setting.h): assigned at any time, they take effect at the next physics step
+// or ray cast.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/math/Vec3.h"
-#include "engine/physics/PhysicsHandle.h"
 #include "engine/math/Mesh.h"
+#include "engine/physics/PhysicsHandle.h"
+#include "engine/physics/Setting.h"
 
 namespace engine {
 
 class GameObject;
 class Rigidbody;
 
-// What a collider asks the physics world to build; compared every step so
-// that changed fields (size, centre, trigger flag...) take effect.
+// What a collider asks the physics world to build; compared after any setting
+// changed, so that changed fields (size, centre, trigger flag...) take effect.
 struct ColliderShape {
   enum Kind : uint8_t { Box, Sphere, Capsule, Mesh } kind = Box;
   Vec3 center{};               // local centre
@@ -41,9 +44,9 @@ struct ColliderShape {
 class Collider : public Component {
  public:
   // Reports overlaps (OnTriggerEnter) instead of colliding.
-  bool isTrigger = false;
+  Setting<bool> isTrigger = false;
   // Centre of the shape in the object's local space.
-  Vec3 center{};
+  Setting<Vec3> center = Vec3{};
 
   // The rigid body this collider belongs to, or nullptr when static.
   Rigidbody* attachedRigidbody() const;
@@ -70,7 +73,7 @@ class Collider : public Component {
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
  public:
   // Edge lengths before scaling.
-  Vec3 size{1, 1, 1};
+  Setting<Vec3> size = Vec3{1, 1, 1};
   // The shape description the world builds from.
   ColliderShape Shape() const override;
 };
@@ -79,7 +82,7 @@ class BoxCollider : public ComponentT<BoxCollider, Collider> {
 class SphereCollider : public ComponentT<SphereCollider, Collider> {
  public:
   // Radius before scaling.
-  float radius = 0.5f;
+  Setting<float> radius = 0.5f;
   // The shape description the world builds from.
   ColliderShape Shape() const override;
 };
@@ -88,18 +91,19 @@ class SphereCollider : public ComponentT<SphereCollider, Collider> {
 class CapsuleCollider : public ComponentT<CapsuleCollider, Collider> {
  public:
   // Radius before scaling (the larger of the two cross axes' scales applies).
-  float radius = 0.5f;
+  Setting<float> radius = 0.5f;
   // Length end to end, caps included, before scaling.
-  float height = 2;
+  Setting<float> height = 2.0f;
   // Axis of the capsule: 0 x, 1 y, 2 z.
-  int direction = 1;
+  Setting<int> direction = 1;
   // The shape description the world builds from.
   ColliderShape Shape() const override;
 };
 
 // A triangle mesh. Bodies that move, triggers and convex colliders use the
 // convex hull of the vertices; a static solid non-convex collider keeps the
-// exact triangles.
+// exact triangles. Its lists can change in place, so the world compares a
+// mesh collider's shape at every step.
 class MeshCollider : public ComponentT<MeshCollider, Collider> {
  public:
   // The mesh whose positions and triangles give the shape; when unset,
@@ -110,7 +114,7 @@ class MeshCollider : public ComponentT<MeshCollider, Collider> {
   // Three indices a triangle into vertices (used without a mesh).
   std::vector<uint32_t> indices;
   // Use the convex hull even when static.
-  bool convex = false;
+  Setting<bool> convex = false;
   // Replaces the own triangle list (takes effect at the next physics step).
   void SetMesh(std::vector<Vec3> positions, std::vector<uint32_t> triangles);
   // The shape description the world builds from.

@@ -34,7 +34,7 @@ bool PhysicsWorld::Impl::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, f
                                  uint32_t layerMask, QueryTriggers triggers) {
   const float len = direction.Magnitude();
   if (!(len > 1e-12f) || !(maxDistance > 0) || !std::isfinite(origin.x + origin.y + origin.z)) return false;
-  // Poses that game code set since the last step count for the query.
+  // What game code changed since the last step counts for the query; only that is pushed.
   PushState();
   const Vec3 dir = direction / len;
   float reach = maxDistance;

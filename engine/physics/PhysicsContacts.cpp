@@ -19,7 +19,7 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 
 // Whether a body's object lies below `top` in the hierarchy.
 bool IsBelow(const BodyState* body, const Transform* top) {
-  for (const Transform* t = body->rb->transform().parent(); t; t = t->parent())
+  for (const Transform* t = body->transform->parent(); t; t = t->parent())
     if (t == top) return true;
   return false;
 }
@@ -29,7 +29,7 @@ bool IsBelow(const BodyState* body, const Transform* top) {
 // man's trigger over his ragdoll). They would overlap it every step, to no purpose.
 bool OwnTriggerOverOwnBody(const PairSide& trigger, const PairSide& other) {
   if (!trigger.trigger || !trigger.collider || !other.body) return false;
-  const Transform* top = trigger.body ? &trigger.body->rb->transform() : &trigger.collider->collider->transform();
+  const Transform* top = trigger.body ? trigger.body->transform : trigger.collider->transform;
   return IsBelow(other.body, top);
 }
 
@@ -175,18 +175,144 @@ btCollisionAlgorithmCreateFunc* PairConfiguration::getCollisionAlgorithmCreateFu
   return &f;
 }
 
+// ---------------------------------------------------------------- the pair table
+
+size_t PairTable::Slot(uint64_t key) const {
+  uint64_t h = key * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 29;
+  return static_cast<size_t>(h) & (slots_.size() - 1);
+}
+
+PairState* PairTable::Find(uint64_t key) {
+  if (slots_.empty()) return nullptr;
+  for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].key == key) return &slots_[i];
+    if (slots_[i].key == 0) return nullptr;
+  }
+}
+
+PairState& PairTable::Get(uint64_t key) {
+  if (2 * (size_ + 1) > slots_.size()) Grow();
+  for (size_t i = Slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].key == key) return slots_[i];
+    if (slots_[i].key == 0) {
+      slots_[i] = PairState{};
+      slots_[i].key = key;
+      ++size_;
+      return slots_[i];
+    }
+  }
+}
+
+void PairTable::Grow() {
+  std::vector<PairState> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 64 : 2 * old.size(), PairState{});
+  size_ = 0;
+  for (const PairState& p : old)
+    if (p.key) Get(p.key) = p;
+}
+
+void PairTable::Erase(uint64_t key) {
+  if (slots_.empty()) return;
+  const size_t mask = slots_.size() - 1;
+  size_t i = Slot(key);
+  while (slots_[i].key != key) {
+    if (slots_[i].key == 0) return;
+    i = (i + 1) & mask;
+  }
+  // Shift back the pairs after it that would no longer be found past the hole.
+  for (size_t j = (i + 1) & mask; slots_[j].key; j = (j + 1) & mask) {
+    const size_t home = Slot(slots_[j].key);
+    const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+    if (between) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = PairState{};
+  --size_;
+}
+
+// ---------------------------------------------------------------- the dispatcher
+
+ContactDispatcher::ContactDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(&ContactDispatcher::NearCallback);
+}
+
+btPersistentManifold* ContactDispatcher::getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) {
+  btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);  // appended to the list
+  markedAt.push_back(round);
+  reported.emplace_back();
+  return m;
+}
+
+void ContactDispatcher::releaseManifold(btPersistentManifold* m) {
+  const size_t i = static_cast<size_t>(m->m_index1a);
+  const Reported& r = reported[i];
+  dropped.insert(dropped.end(), r.keys, r.keys + r.count);
+  releasing_ = true;
+  btCollisionDispatcher::releaseManifold(m);  // the last manifold takes its place
+  releasing_ = false;
+  markedAt[i] = markedAt.back();
+  reported[i] = reported.back();
+  markedAt.pop_back();
+  reported.pop_back();
+}
+
+void ContactDispatcher::clearManifold(btPersistentManifold* m) {
+  btCollisionDispatcher::clearManifold(m);
+  if (!releasing_) Mark(m);
+}
+
+void ContactDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  // Bullet processes a pair only with one side awake; marking every such pair marks at least what
+  // it processed (a pair of jointed bodies is skipped, and its unchanged manifolds read as before).
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!pair.m_algorithm || (!o0->isActive() && !o1->isActive())) return;
+  auto& self = static_cast<ContactDispatcher&>(d);
+  self.scratch_.resize(0);
+  pair.m_algorithm->getAllContactManifolds(self.scratch_);
+  for (int i = 0; i < self.scratch_.size(); ++i) self.Mark(self.scratch_[i]);
+}
+
 // ---------------------------------------------------------------- pairs that began
 
-void PhysicsWorld::Impl::AddCandidate(ColliderState* a, ColliderState* b, bool penetrating, Vec3 point,
-                                      Vec3 normalOnB) {
-  candidates.push_back({PairKey(a->id, b->id), static_cast<uint32_t>(candidates.size()), penetrating, a, b,
-                        point, normalOnB});
+void PhysicsWorld::Impl::Queue(PairState& p) {
+  if (p.queuedAt == dispatcher.round) return;
+  p.queuedAt = dispatcher.round;
+  queued.push_back(p.key);
+}
+
+bool PhysicsWorld::Impl::Offer(ColliderState* a, ColliderState* b, bool begins, bool sweep, Vec3 point,
+                               Vec3 normalOnB) {
+  const uint64_t key = PairKey(a->id, b->id);
+  PairState& p = pairs.Get(key);
+  if (sweep && p.sweptAt != dispatcher.round) {
+    p.sweptAt = dispatcher.round;
+    swept.push_back(key);
+  }
+  // A pair in touch stays so while anything reports it; a new one begins at its first point that begins.
+  if (p.touching || !begins) return p.touching;
+  p.touching = true;
+  ++touchingCount;
+  BegunPair& e = begun.emplace_back();
+  e.a = Handle<Collider>(a->collider);
+  e.b = Handle<Collider>(b->collider);
+  e.trigger = a->desc.isTrigger || b->desc.isTrigger;
+  e.point = point;
+  e.normalOnB = normalOnB;
+  e.velA = SideVelocity(a);
+  e.velB = SideVelocity(b);
+  return true;
 }
 
 void PhysicsWorld::Impl::SweepFastBodies() {
   // Small fast bodies: Bullet's own sweep stops them at solids but passes triggers; sweep for those here.
-  for (auto& owned : bodies) {
-    BodyState& bs = *owned;
+  // A body that the step did not move has nothing to sweep.
+  for (BodyState* moved : solver.moved) {
+    BodyState& bs = *moved;
     if (!bs.ccd || bs.kinematic || !bs.inWorld) continue;
     const btTransform& post = bs.body->getWorldTransform();
     btScalar threshold = bs.body->getCcdMotionThreshold();
@@ -201,77 +327,109 @@ void PhysicsWorld::Impl::SweepFastBodies() {
       world.convexSweepTest(static_cast<btConvexShape*>(cs.shape.get()), from, to, cb, 0);
       const Vec3 mid = FromBt((from.getOrigin() + to.getOrigin()) * 0.5f);
       const Vec3 back = FromBt((from.getOrigin() - to.getOrigin()).normalized());
-      for (ColliderState* other : sweepHits) AddCandidate(&cs, other, true, mid, back);
+      for (ColliderState* other : sweepHits) Offer(&cs, other, true, true, mid, back);
     });
   }
 }
 
 void PhysicsWorld::Impl::CollectContacts() {
   const int manifolds = dispatcher.getNumManifolds();
+  // The marks follow Bullet's list through every change it makes; should they ever part, read all.
+  if (dispatcher.markedAt.size() != static_cast<size_t>(manifolds)) {
+    dispatcher.markedAt.assign(static_cast<size_t>(manifolds), dispatcher.round);
+    dispatcher.reported.resize(static_cast<size_t>(manifolds));
+  }
   for (int i = 0; i < manifolds; ++i) {
+    if (dispatcher.markedAt[static_cast<size_t>(i)] != dispatcher.round) continue;
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    const int n = m->getNumContacts();
-    if (n == 0) continue;
+    ContactDispatcher::Reported& was = dispatcher.reported[static_cast<size_t>(i)];
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
-    const size_t first = candidates.size();
+    ContactDispatcher::Reported now;
+    if (was.body0 == o0) {
+      now.body0 = o0;
+      now.index0 = was.index0;
+      now.index1 = was.index1;
+      now.a = was.a;
+      now.b = was.b;
+    }
+    bool begun[4] = {};
+    ColliderState* sides[4][2] = {};
+    const int n = std::min(m->getNumContacts(), 4);
     for (int k = 0; k < n; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
-      ColliderState* a = ResolveCollider(o0, pt.m_index0);
-      ColliderState* b = ResolveCollider(o1, pt.m_index1);
+      if (now.body0 != o0 || pt.m_index0 != now.index0 || pt.m_index1 != now.index1) {
+        now.body0 = o0;
+        now.index0 = pt.m_index0;
+        now.index1 = pt.m_index1;
+        now.a = ResolveCollider(o0, pt.m_index0);
+        now.b = ResolveCollider(o1, pt.m_index1);
+      }
+      ColliderState* a = now.a;
+      ColliderState* b = now.b;
       if (!a || !b || a == b) continue;
       // A trigger begins when it truly overlaps; a solid pair as soon as Bullet reports a point, since
       // the solver acts on it in that very step (the speed before it is the impact speed).
       const bool begins = a->desc.isTrigger || b->desc.isTrigger ? pt.getDistance() <= 0 : true;
       // Of a pair's points only its first and its first that begins can decide anything.
-      bool decided = false;
-      for (size_t c = first; c < candidates.size() && !decided; ++c)
-        decided = candidates[c].a == a && candidates[c].b == b && (candidates[c].begins || !begins);
-      if (decided) continue;
-      AddCandidate(a, b, begins, FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
-                   FromBt(pt.m_normalWorldOnB));
+      int seen = 0;
+      while (seen < now.count && !(sides[seen][0] == a && sides[seen][1] == b)) ++seen;
+      if (seen < now.count && (begun[seen] || !begins)) continue;
+      if (seen == now.count) {
+        sides[seen][0] = a;
+        sides[seen][1] = b;
+        const uint64_t key = PairKey(a->id, b->id);
+        now.keys[now.count++] = key;
+        // Reported and touching when last read: touching still, and nothing here can begin it.
+        for (int w = 0; w < was.count; ++w)
+          if (was.keys[w] == key && (was.touching >> w & 1)) now.touching |= static_cast<uint8_t>(1u << seen);
+      }
+      begun[seen] = begun[seen] || begins;
+      if (now.touching >> seen & 1) continue;
+      if (Offer(a, b, begins, false, FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
+                FromBt(pt.m_normalWorldOnB)))
+        now.touching |= static_cast<uint8_t>(1u << seen);
     }
+    // The manifold's support moves from the pairs it reported to those it reports now.
+    const auto in = [](const ContactDispatcher::Reported& r, uint64_t key) {
+      return std::find(r.keys, r.keys + r.count, key) != r.keys + r.count;
+    };
+    for (int k = 0; k < now.count; ++k)
+      if (!in(was, now.keys[k])) ++pairs.Get(now.keys[k]).support;
+    for (int k = 0; k < was.count; ++k)
+      if (!in(now, was.keys[k]))
+        if (PairState* p = pairs.Find(was.keys[k])) {
+          --p->support;
+          Queue(*p);
+        }
+    was = now;
   }
 }
 
 void PhysicsWorld::Impl::CollectBegunPairs() {
-  candidates.clear();
   begun.clear();
-  nextTouching.clear();
+  queued.clear();
+  // Pairs that lost a manifold since the last round, and those that only a sweep reported then.
+  for (uint64_t key : dispatcher.dropped)
+    if (PairState* p = pairs.Find(key)) {
+      --p->support;
+      Queue(*p);
+    }
+  dispatcher.dropped.clear();
+  lastSwept.swap(swept);
+  swept.clear();
+  for (uint64_t key : lastSwept)
+    if (PairState* p = pairs.Find(key)) Queue(*p);
   SweepFastBodies();
   CollectContacts();
-  // A pair in touch before stays in touch while anything reports it; a new pair begins at its
-  // first point that begins. Pairs are grouped by key, and begun pairs keep the order of that point.
-  std::sort(candidates.begin(), candidates.end(),
-            [](const PairCandidate& x, const PairCandidate& y) { return x.key != y.key ? x.key < y.key : x.seq < y.seq; });
-  for (size_t i = 0; i < candidates.size();) {
-    const uint64_t key = candidates[i].key;
-    size_t end = i;
-    while (end < candidates.size() && candidates[end].key == key) ++end;
-    if (std::binary_search(touching.begin(), touching.end(), key)) {
-      nextTouching.push_back(key);
-    } else {
-      const auto first = std::find_if(candidates.begin() + static_cast<std::ptrdiff_t>(i),
-                                      candidates.begin() + static_cast<std::ptrdiff_t>(end),
-                                      [](const PairCandidate& c) { return c.begins; });
-      if (first != candidates.begin() + static_cast<std::ptrdiff_t>(end)) {
-        nextTouching.push_back(key);
-        BegunPair p;
-        p.seq = first->seq;
-        p.a = Handle<Collider>(first->a->collider);
-        p.b = Handle<Collider>(first->b->collider);
-        p.trigger = first->a->desc.isTrigger || first->b->desc.isTrigger;
-        p.point = first->point;
-        p.normalOnB = first->normalOnB;
-        p.velA = SideVelocity(first->a);
-        p.velB = SideVelocity(first->b);
-        begun.push_back(p);
-      }
-    }
-    i = end;
+  // What nothing reports any more stops touching; what is neither touching nor reported goes.
+  for (uint64_t key : queued) {
+    PairState* p = pairs.Find(key);
+    if (!p || p->support > 0 || p->sweptAt == dispatcher.round) continue;
+    if (p->touching) --touchingCount;
+    pairs.Erase(key);
   }
-  std::sort(begun.begin(), begun.end(), [](const BegunPair& x, const BegunPair& y) { return x.seq < y.seq; });
-  touching.swap(nextTouching);
+  ++dispatcher.round;
 }
 
 // ---------------------------------------------------------------- callbacks

@@ -48,6 +48,7 @@ struct HandlerCache {
 
 struct ColliderState {
   Collider* collider = nullptr;
+  Transform* transform = nullptr;  // the collider's own
   uint32_t id = 0;  // new for every switch-on; touching pairs are keyed by it
   size_t index = 0;
   BodyState* owner = nullptr;
@@ -81,6 +82,7 @@ struct JointState;
 
 struct BodyState {
   Rigidbody* rb = nullptr;
+  Transform* transform = nullptr;  // the body's own
   size_t index = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
@@ -97,8 +99,11 @@ struct BodyState {
   int layer = 0;
   Vec3 lastPos{};  // transform pose after the last write-back or teleport
   Quat lastRot{};
+  // Pose and velocity before the step; kept right for a body at rest too, which the step does not move.
   btTransform prePose = btTransform::getIdentity();
   btVector3 preVel{0, 0, 0};
+  uint64_t savedIn = 0, movedIn = 0;  // the steps in which prePose was taken and the body was moved
+  bool stirred = false;               // pose or velocity set outside a step since the last one
   bool solidless() const { return solids.empty(); }
   // Calls f on every collider attached to the body, solids first; f must not attach or detach.
   template <class F>
@@ -106,6 +111,33 @@ struct BodyState {
     for (ColliderState* s : solids) f(*s);
     for (ColliderState* s : triggers) f(*s);
   }
+};
+
+// What every step compares of a collider or body, kept beside the lists in their order: a step in
+// which nothing moved walks these and the components' own fields, never the states.
+struct ColliderWatch {
+  const Collider* collider = nullptr;
+  ColliderState* state = nullptr;
+  const Transform* transform = nullptr;  // the collider's own
+  uint64_t syncedAt = 0;  // clock when pose, hierarchy, scale and layer were last compared (Transform)
+  bool mesh = false;      // a mesh collider, compared at every push
+  ColliderShape desc;     // the shape as built
+};
+
+// A body's plain fields as last given to Bullet (the layer is stamped with the pose instead).
+struct BodySettings {
+  float mass = 1, drag = 0, angularDrag = 0.05f;
+  bool kinematic = false, gravity = true, ccd = false;
+  // Mass bit for bit, so that a NaN mass does not rebuild the body every step.
+  bool Same(const Rigidbody& rb) const;
+};
+
+struct BodyWatch {
+  const Rigidbody* rb = nullptr;
+  BodyState* state = nullptr;
+  const Transform* transform = nullptr;  // the body's own
+  uint64_t syncedAt = 0;  // clock when its pose and layer were last compared (Transform)
+  BodySettings settings;
 };
 
 struct JointState {
@@ -149,18 +181,71 @@ struct PairSide {
   bool solidless = false;
 };
 
-// A point of a pair as a step reports it; seq keeps the order in which they were found.
-struct PairCandidate {
+// A pair of colliders that touches, or that some manifold reports without touching yet (a trigger
+// whose points are all still outside). Keyed by the two colliders' ids.
+struct PairState {
   uint64_t key = 0;
-  uint32_t seq = 0;
-  bool begins = false;  // may begin the pair (a trigger overlap, any solid contact, a sweep hit)
-  ColliderState* a = nullptr;
-  ColliderState* b = nullptr;
-  Vec3 point{}, normalOnB{};
+  uint32_t support = 0;    // manifolds that reported the pair when they were last read
+  uint32_t queuedAt = 0;   // round in which it was last queued for the end check
+  uint32_t sweptAt = 0;    // round in which a sweep reported it
+  bool touching = false;
+};
+
+// The pairs by key: open addressing, linear probing; a key is never 0 (ids start at 1).
+class PairTable {
+ public:
+  PairState* Find(uint64_t key);
+  // The pair of this key, added untouched and unsupported when missing. Careful: any Get or Erase
+  // may move the others.
+  PairState& Get(uint64_t key);
+  void Erase(uint64_t key);
+
+ private:
+  size_t Slot(uint64_t key) const;
+  void Grow();
+  std::vector<PairState> slots_;
+  size_t size_ = 0;
+};
+
+// Bullet's dispatcher, keeping beside its list of manifolds (in the same order) which of them may
+// have changed since the contacts were last read, and the pairs each reported then. A manifold
+// changes only when the dispatcher processes its pair (one side awake), when it is made, cleared or
+// released; the near callback below marks the first, the overrides the rest. The pairs of a
+// released manifold are handed over in `dropped`, to lose that support at the next read.
+class ContactDispatcher : public btCollisionDispatcher {
+ public:
+  explicit ContactDispatcher(btCollisionConfiguration* config);
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override;
+  void releaseManifold(btPersistentManifold* m) override;
+  void clearManifold(btPersistentManifold* m) override;
+  // Bullet's own near callback; then, when a side of the pair is awake, the pair's manifolds are marked.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+
+  // What a manifold reported when last read (a manifold has at most four points): its pairs, and
+  // which of them touched then. A pair that a manifold goes on reporting cannot have stopped touching.
+  struct Reported {
+    uint64_t keys[4];
+    uint8_t count = 0;
+    uint8_t touching = 0;  // bit k for keys[k]
+    // The colliders that the last resolved point's child indices named: they stay so for the
+    // manifold's life, since a body whose colliders change leaves the world and takes it along.
+    const btCollisionObject* body0 = nullptr;
+    int index0 = -1, index1 = -1;
+    ColliderState* a = nullptr;
+    ColliderState* b = nullptr;
+  };
+  uint32_t round = 1;                   // a manifold marked with the current round is read at its end
+  std::vector<uint32_t> markedAt;       // by manifold index
+  std::vector<Reported> reported;       // by manifold index
+  std::vector<uint64_t> dropped;
+
+ private:
+  void Mark(const btPersistentManifold* m) { markedAt[static_cast<size_t>(m->m_index1a)] = round; }
+  btManifoldArray scratch_;
+  bool releasing_ = false;
 };
 
 struct BegunPair {
-  uint32_t seq = 0;
   Handle<Collider> a, b;
   bool trigger = false;
   Vec3 point{}, normalOnB{};  // normal points from b towards a
@@ -188,34 +273,54 @@ class PairConfiguration : public btDefaultCollisionConfiguration {
   QuietCreateFunc quiet_[MAX_BROADPHASE_COLLISION_TYPES][MAX_BROADPHASE_COLLISION_TYPES];
 };
 
+// Bullet's solver, noting the bodies it is handed: those of the islands awake in the step, the only
+// dynamic bodies that the step moves.
+class StepSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                      btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                      btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+  std::vector<BodyState*> moved;  // in the order handed; sorted by the world after the step
+};
+
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& s);
   ~Impl();
 
   Scene& scene;
   PairConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  ContactDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  StepSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   Vec3 gravity{0, -9.81f, 0};
 
   std::vector<std::unique_ptr<BodyState>> bodies;
   std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<BodyWatch> bodyWatch;          // by BodyState::index
+  std::vector<ColliderWatch> colliderWatch;  // by ColliderState::index
   std::vector<std::unique_ptr<JointState>> joints;
   std::vector<ColliderState*> dirtyColliders;
   bool structureDirty = false;
+  uint64_t pushedClock = 0;     // the transforms' clock at the last push
+  uint64_t pushedSettings = 0;  // the settings' clock at the last push
+  int meshColliders = 0;        // mesh colliders switched on
   uint32_t nextColliderId = 1;
-  std::vector<uint64_t> touching;  // pair keys in touch after the last step, sorted
+  PairTable pairs;
+  int touchingCount = 0;  // pairs in touch after the last step
+  std::vector<uint64_t> swept;  // keys that sweeps reported in the last round
   // Scratch of every step, kept for their capacity.
-  std::vector<uint64_t> nextTouching;
-  std::vector<PairCandidate> candidates;
+  std::vector<uint64_t> queued, lastSwept;
   std::vector<BegunPair> begun;
   std::vector<ColliderState*> sweepHits;
   std::vector<Handle<Behaviour>> handlers;
   std::vector<btCollisionObject*> wokenStatics;  // static objects moved this step
   std::vector<std::pair<int, BodyState*>> writeBack;  // dynamic bodies by hierarchy depth, each step
+  uint64_t steps = 0;
+  std::vector<BodyState*> stirred;  // see BodyState::stirred
+  std::vector<BodyState*> saved;    // bodies whose prePose the current step took
+  std::vector<uint64_t> movedBits;  // scratch of SortMoved
 
   // Components switching on and off.
   void AddBody(Rigidbody& rb);
@@ -227,19 +332,33 @@ struct PhysicsWorld::Impl {
 
   // Brings switched components into the world (owners, compounds, joints).
   void SyncStructure();
-  // Reads fields, shapes, layers and poses of everything and pushes changes to Bullet.
+  // Pushes what changed to Bullet, in the order of the lists: poses, hierarchy, scales and layers of
+  // the objects whose transforms are stamped since, the fields of every component when any setting
+  // was assigned since, mesh shapes, joints and switched components.
   void PushState();
+  // moved: the transforms' clock went on since the last push; fields: the settings' clock did.
+  void PushColliders(bool moved, bool fields, uint64_t now);
+  void PushBodies(bool moved, bool fields, uint64_t now);
   // The step itself, then contacts and callbacks.
   void Step(float dt);
-  // Poses and speeds of dynamic bodies before the step (sweeps, impact speeds).
+  // Poses and speeds of dynamic bodies before the step (sweeps, impact speeds): of those that the
+  // last step moved and those set since; every other one rests, and its prePose is still right.
   void SavePoses();
+  // After the step: the bodies it moved in list order; those saved but not moved took their rest.
+  void SortMoved();
+  // A body's pose or velocity was set outside the step.
+  void Stir(BodyState& bs);
   // Dynamic bodies write their poses to their transforms, parents first.
   void WritePoses();
-  // Pairs in touch after the step, and those of them that began in it.
+  // Pairs in touch after the step, and those of them that began in it, in the order in which their
+  // first beginning points come: sweeps in body order, then manifolds in Bullet's order.
   void CollectBegunPairs();
   void SweepFastBodies();
   void CollectContacts();
-  void AddCandidate(ColliderState* a, ColliderState* b, bool begins, Vec3 point, Vec3 normalOnB);
+  // A point of a pair as the step reports it. True when the pair touches after it.
+  bool Offer(ColliderState* a, ColliderState* b, bool begins, bool sweep, Vec3 point, Vec3 normalOnB);
+  // The pair may have stopped touching: looked at once the round's points are in.
+  void Queue(PairState& p);
   // OnTriggerEnter / OnCollisionEnter for the pairs that began.
   void Dispatch();
 

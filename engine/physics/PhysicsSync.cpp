@@ -9,8 +9,12 @@ namespace engine {
 
 namespace {
 
+// How far ahead the walks over colliders and bodies fetch the components they will read: their
+// fields are scattered in memory, and a walk that finds little changed is bound by waiting for them.
+constexpr size_t kAhead = 8;
+
 // Where a collider's chain stops: below its owner's transform, or past the root when static.
-const Transform* ChainEnd(const ColliderState& cs) { return cs.owner ? &cs.owner->rb->transform() : nullptr; }
+const Transform* ChainEnd(const ColliderState& cs) { return cs.owner ? cs.owner->transform : nullptr; }
 
 enum class ChainChange { None, Moved, Reparented };
 
@@ -37,7 +41,7 @@ ChainChange CheckChain(ColliderState& cs, const Transform& own) {
 void RecordChain(ColliderState& cs) {
   cs.chain.clear();
   const Transform* end = ChainEnd(cs);
-  for (const Transform* t = &cs.collider->transform(); t != end; t = t->parent())
+  for (const Transform* t = cs.transform; t != end; t = t->parent())
     cs.chain.push_back({t, t->localPosition(), t->localRotation()});
 }
 
@@ -59,17 +63,57 @@ void PhysicsWorld::Impl::SyncStructure() {
 
 void PhysicsWorld::Impl::PushState() {
   SyncStructure();
+  const uint64_t now = Transform::Clock(), settings = SettingClock();
+  // Nothing moved anywhere while the transforms' clock stands where it stood, and no plain field
+  // changed while the settings' clock does; mesh lists can change in place and are always compared.
+  const bool moved = now != pushedClock, fields = settings != pushedSettings;
+  if (moved || fields || meshColliders > 0) PushColliders(moved, fields, now);
+  SyncStructure();
+  if (moved || fields) PushBodies(moved, fields, now);
+  pushedClock = now;
+  pushedSettings = settings;
+  // Joints: strength and damping in place; anything else rebuilds. They are few.
+  for (auto& owned : joints) {
+    JointState& js = *owned;
+    const SpringJoint& j = *js.joint;
+    if (j.connectedBody.Get() != js.connectedSeen || j.connectedBody.WasSet() != js.connectedWasSet ||
+        j.anchor != js.anchor || j.connectedAnchor != js.connectedAnchor ||
+        j.autoConfigureConnectedAnchor != js.autoConfigure) {
+      js.dirty = true;
+      structureDirty = true;
+      continue;
+    }
+    if (js.constraint && (j.spring != js.spring || j.damper != js.damper)) {
+      js.spring = j.spring;
+      js.damper = j.damper;
+      js.ApplyGains();
+    }
+  }
+  SyncStructure();
+}
+
+void PhysicsWorld::Impl::PushColliders(bool moved, bool fields, uint64_t now) {
   auto markDirty = [&](ColliderState& cs) {
     if (!cs.dirty) dirtyColliders.push_back(&cs);
     cs.dirty = true;
     structureDirty = true;
   };
-  // Colliders: shape fields, scale, ownership, layer, pose.
-  for (auto& owned : colliders) {
-    ColliderState& cs = *owned;
+  // In the order of the list, so that Bullet sees its calls in the same order whatever was skipped.
+  const size_t n = colliderWatch.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(colliderWatch[i + kAhead].collider);
+    ColliderWatch& w = colliderWatch[i];
+    // Pose, hierarchy, scale and layer can have changed only when the stamps say so.
+    if (!moved || !w.transform->ChangedSince(w.syncedAt)) {
+      // A collider waiting to be rebuilt is compared again once it is.
+      if ((fields || w.mesh) && w.collider->Shape() != w.desc && !w.state->dirty) markDirty(*w.state);
+      continue;
+    }
+    ColliderState& cs = *w.state;
     if (cs.dirty) continue;
+    w.syncedAt = now;
     Collider& c = *cs.collider;
-    const Transform& t = c.transform();
+    const Transform& t = *w.transform;
     // A re-parent anywhere between the collider and its owner (or the root) may change the owner.
     const ChainChange chain = CheckChain(cs, t);
     if (chain == ChainChange::Reparented || c.Shape() != cs.desc || t.lossyScale() != cs.scale) {
@@ -105,12 +149,20 @@ void PhysicsWorld::Impl::PushState() {
       if (cs.owner->inWorld) world.updateSingleAabb(cs.owner->body.get());
     }
   }
-  SyncStructure();
-  // Bodies: fields, then poses.
-  for (auto& owned : bodies) {
-    BodyState& bs = *owned;
-    RefreshBody(bs);
-    const Transform& t = bs.rb->transform();
+}
+
+void PhysicsWorld::Impl::PushBodies(bool moved, bool fields, uint64_t now) {
+  const size_t n = bodyWatch.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(bodyWatch[i + kAhead].rb);
+    BodyWatch& w = bodyWatch[i];
+    const bool placed = moved && w.transform->ChangedSince(w.syncedAt);
+    // The layer is stamped with the pose, the other fields with the settings' clock.
+    if (placed || (fields && !w.settings.Same(*w.rb))) RefreshBody(*w.state);
+    if (!placed) continue;
+    w.syncedAt = now;
+    BodyState& bs = *w.state;
+    const Transform& t = *w.transform;
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (p == bs.lastPos && q == bs.lastRot) continue;
@@ -124,31 +176,13 @@ void PhysicsWorld::Impl::PushState() {
       Teleport(bs, Frame(p, q));
     }
   }
-  // Joints: strength and damping in place; anything else rebuilds.
-  for (auto& owned : joints) {
-    JointState& js = *owned;
-    const SpringJoint& j = *js.joint;
-    if (j.connectedBody.Get() != js.connectedSeen || j.connectedBody.WasSet() != js.connectedWasSet ||
-        j.anchor != js.anchor || j.connectedAnchor != js.connectedAnchor ||
-        j.autoConfigureConnectedAnchor != js.autoConfigure) {
-      js.dirty = true;
-      structureDirty = true;
-      continue;
-    }
-    if (js.constraint && (j.spring != js.spring || j.damper != js.damper)) {
-      js.spring = j.spring;
-      js.damper = j.damper;
-      js.ApplyGains();
-    }
-  }
-  SyncStructure();
 }
 
 void PhysicsWorld::Impl::RefreshBody(BodyState& bs) {
   const Rigidbody& rb = *bs.rb;
   // Mass compared bit for bit, so that a NaN mass does not rebuild the body every step.
   if (rb.isKinematic != bs.kinematic || rb.useGravity != bs.gravity ||
-      std::memcmp(&rb.mass, &bs.mass, sizeof(float)) != 0 || rb.continuousDetection != bs.ccd ||
+      std::memcmp(&rb.mass.value(), &bs.mass, sizeof(float)) != 0 || rb.continuousDetection != bs.ccd ||
       rb.gameObject().layer() != bs.layer) {
     bool in = bs.inWorld;
     RemoveFromWorld(bs);
@@ -158,10 +192,13 @@ void PhysicsWorld::Impl::RefreshBody(BodyState& bs) {
     bs.drag = rb.drag;
     bs.angularDrag = rb.angularDrag;
     bs.body->setDamping(BulletDamping(bs.drag), BulletDamping(bs.angularDrag));
+    bodyWatch[bs.index].settings.drag = bs.drag;
+    bodyWatch[bs.index].settings.angularDrag = bs.angularDrag;
   }
 }
 
 void PhysicsWorld::Impl::Teleport(BodyState& bs, const btTransform& t) {
+  Stir(bs);
   bs.body->setCenterOfMassTransform(t);
   bs.body->activate(true);
   if (bs.inWorld) world.updateSingleAabb(bs.body.get());

@@ -7,6 +7,37 @@
 
 namespace engine {
 
+// A setting loads, describes itself and shows as the value it holds.
+template <class T>
+struct FieldCodec<Setting<T>> {
+  static constexpr bool kHasHandles = false;
+  static std::string Describe() { return FieldCodec<T>::Describe(); }
+  static void Load(Setting<T>& v, const Json& j, LoadContext& ctx) {
+    T x = v;
+    FieldCodec<T>::Load(x, j, ctx);
+    v = x;
+  }
+};
+
+namespace detail {
+template <>
+std::string Show(const Setting<bool>& v) {
+  return Show(v.value());
+}
+template <>
+std::string Show(const Setting<int>& v) {
+  return Show(v.value());
+}
+template <>
+std::string Show(const Setting<float>& v) {
+  return Show(v.value());
+}
+template <>
+std::string Show(const Setting<Vec3>& v) {
+  return Show(v.value());
+}
+}  // namespace detail
+
 void RegisterPhysicsTypes() {
   TypeRegistry::Register<Rigidbody>("Rigidbody")
       .Field("mass", &Rigidbody::mass)

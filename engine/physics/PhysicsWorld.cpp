@@ -27,6 +27,24 @@ void SwapRemove(std::vector<std::unique_ptr<T>>& v, size_t i) {
   v.pop_back();
 }
 
+// The same on a list kept beside another.
+template <class W>
+void SwapRemove(std::vector<W>& v, size_t i) {
+  v[i] = v.back();
+  v.pop_back();
+}
+
+BodySettings SettingsOf(const BodyState& bs) {
+  BodySettings s;
+  s.mass = bs.mass;
+  s.drag = bs.drag;
+  s.angularDrag = bs.angularDrag;
+  s.kinematic = bs.kinematic;
+  s.gravity = bs.gravity;
+  s.ccd = bs.ccd;
+  return s;
+}
+
 }  // namespace
 
 // Bullet damps by (1 - d)^dt each step; this d makes the step factor 1 / (1 + drag * dt).
@@ -35,6 +53,11 @@ float BulletDamping(float drag) {
   const double dt = Time::fixedDeltaTime;
   double perStep = 1.0 / (1.0 + drag * dt);
   return static_cast<float>(1.0 - std::pow(perStep, 1.0 / dt));
+}
+
+bool BodySettings::Same(const Rigidbody& rb) const {
+  return rb.isKinematic == kinematic && rb.useGravity == gravity && std::memcmp(&rb.mass.value(), &mass, sizeof(float)) == 0 &&
+         rb.continuousDetection == ccd && rb.drag == drag && rb.angularDrag == angularDrag;
 }
 
 bool ColliderState::onBodyObject() const { return owner && &owner->rb->gameObject() == &collider->gameObject(); }
@@ -70,12 +93,12 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 btTransform PhysicsWorld::Impl::BodyFrame(const BodyState& bs) const {
-  const Transform& t = bs.rb->transform();
+  const Transform& t = *bs.transform;
   return Frame(t.position(), t.rotation());
 }
 
 btTransform PhysicsWorld::Impl::ColliderWorldFrame(const ColliderState& cs) const {
-  const Transform& t = cs.collider->transform();
+  const Transform& t = *cs.transform;
   return Frame(t.position(), t.rotation()) * cs.offset;
 }
 
@@ -96,11 +119,13 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
   auto owned = std::make_unique<BodyState>();
   BodyState* bs = owned.get();
   bs->rb = &rb;
+  bs->transform = &rb.transform();
   bs->index = bodies.size();
   bodies.push_back(std::move(owned));
   const Transform& t = rb.transform();
   bs->lastPos = t.position();
   bs->lastRot = t.rotation();
+  bodyWatch.push_back({&rb, bs, &t, Transform::Clock(), {}});
   btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &bs->empty);
   info.m_startWorldTransform = Frame(bs->lastPos, bs->lastRot);
   bs->body = std::make_unique<btRigidBody>(info);
@@ -110,6 +135,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
   RebuildBody(*bs);
   bs->body->setLinearVelocity(ToBt(PhysicsAccess::PendingVelocity(rb)));
   bs->body->setAngularVelocity(ToBt(PhysicsAccess::PendingAngular(rb)));
+  Stir(*bs);
   PhysicsAccess::PendingVelocity(rb) = {};
   PhysicsAccess::PendingAngular(rb) = {};
   // Colliders below may belong to this body now.
@@ -138,7 +164,11 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
   // Colliders without a shape still remember their owner.
   for (auto& c : colliders)
     if (c->owner == bs) c->owner = nullptr;
+  EraseValue(solver.moved, bs);
+  EraseValue(stirred, bs);
+  EraseValue(saved, bs);
   PhysicsAccess::Set(rb, nullptr);
+  SwapRemove(bodyWatch, bs->index);
   SwapRemove(bodies, bs->index);
   structureDirty = true;
 }
@@ -148,9 +178,13 @@ void PhysicsWorld::Impl::AddCollider(Collider& c) {
   auto owned = std::make_unique<ColliderState>();
   ColliderState* cs = owned.get();
   cs->collider = &c;
+  cs->transform = &c.transform();
   cs->id = nextColliderId++;
   cs->index = colliders.size();
   colliders.push_back(std::move(owned));
+  const bool mesh = dynamic_cast<MeshCollider*>(&c) != nullptr;
+  meshColliders += mesh;
+  colliderWatch.push_back({&c, cs, cs->transform, 0, mesh, {}});
   PhysicsAccess::Set(c, cs);
   dirtyColliders.push_back(cs);
   structureDirty = true;
@@ -162,6 +196,8 @@ void PhysicsWorld::Impl::RemoveCollider(Collider& c) {
   Detach(*cs);
   EraseValue(dirtyColliders, cs);
   PhysicsAccess::Set(c, nullptr);
+  meshColliders -= colliderWatch[cs->index].mesh;
+  SwapRemove(colliderWatch, cs->index);
   SwapRemove(colliders, cs->index);
 }
 
@@ -245,6 +281,9 @@ void PhysicsWorld::Impl::Attach(ColliderState& cs) {
   cs.desc = c.Shape();
   cs.scale = t.lossyScale();
   cs.layer = c.gameObject().layer();
+  ColliderWatch& w = colliderWatch[cs.index];
+  w.syncedAt = Transform::Clock();
+  w.desc = cs.desc;
   RecordChain(cs);
   BuildShape(cs);
   cs.offset = btTransform(btQuaternion::getIdentity(), ToBt(Scale(cs.desc.center, cs.scale)));
@@ -295,6 +334,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& bs) {
 void PhysicsWorld::Impl::ApplyBodySettings(BodyState& bs) {
   const Rigidbody& rb = *bs.rb;
   btRigidBody& b = *bs.body;
+  Stir(bs);  // a body turned dynamic has no pose before a step yet
   bs.kinematic = rb.isKinematic;
   bs.gravity = rb.useGravity;
   bs.mass = rb.mass;
@@ -302,6 +342,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyState& bs) {
   bs.angularDrag = rb.angularDrag;
   bs.ccd = rb.continuousDetection;
   bs.layer = rb.gameObject().layer();
+  bodyWatch[bs.index].settings = SettingsOf(bs);
 
   int flags = b.getCollisionFlags() &
               ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -349,6 +390,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   PushState();
   SavePoses();
   world.stepSimulation(dt, 0, dt);
+  SortMoved();
   for (btCollisionObject* o : wokenStatics) o->forceActivationState(ISLAND_SLEEPING);
   wokenStatics.clear();
   WritePoses();
@@ -356,9 +398,55 @@ void PhysicsWorld::Impl::Step(float dt) {
   Dispatch();
 }
 
+btScalar StepSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                const btContactSolverInfo& info, btIDebugDraw* debugDrawer, btDispatcher* dispatcher) {
+  for (int i = 0; i < numBodies; ++i)
+    if (bodies[i]->getUserIndex() == kBodyObject) moved.push_back(static_cast<BodyState*>(bodies[i]->getUserPointer()));
+  return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                        numConstraints, info, debugDrawer, dispatcher);
+}
+
+void PhysicsWorld::Impl::Stir(BodyState& bs) {
+  if (bs.stirred) return;
+  bs.stirred = true;
+  stirred.push_back(&bs);
+}
+
 void PhysicsWorld::Impl::SavePoses() {
-  for (auto& b : bodies)
-    if (!b->kinematic) {
+  ++steps;
+  saved.clear();
+  auto save = [&](BodyState* b) {
+    b->stirred = false;
+    if (b->savedIn == steps) return;
+    b->savedIn = steps;
+    saved.push_back(b);
+    if (b->kinematic) return;
+    b->prePose = b->body->getWorldTransform();
+    b->preVel = b->body->getLinearVelocity();
+  };
+  for (BodyState* b : solver.moved) save(b);
+  for (BodyState* b : stirred) save(b);
+  stirred.clear();
+  solver.moved.clear();
+}
+
+void PhysicsWorld::Impl::SortMoved() {
+  std::vector<BodyState*>& moved = solver.moved;
+  // The lists' order, as a walk over every body would meet them: a bit per body, read in order.
+  movedBits.assign((bodies.size() + 63) / 64, 0);
+  for (BodyState* b : moved) {
+    b->movedIn = steps;
+    movedBits[b->index / 64] |= uint64_t{1} << (b->index % 64);
+  }
+  moved.clear();
+  for (size_t w = 0; w < movedBits.size(); ++w)
+    for (uint64_t bits = movedBits[w]; bits; bits &= bits - 1)
+      moved.push_back(bodies[64 * w + static_cast<size_t>(__builtin_ctzll(bits))].get());
+  // A body saved but not moved is at rest now (or kinematic): its pose stays, and its velocity is
+  // what the step left (zero once asleep), until something sets them.
+  for (BodyState* b : saved)
+    if (b->movedIn != steps && !b->kinematic) {
       b->prePose = b->body->getWorldTransform();
       b->preVel = b->body->getLinearVelocity();
     }
@@ -366,24 +454,33 @@ void PhysicsWorld::Impl::SavePoses() {
 
 void PhysicsWorld::Impl::WritePoses() {
   // Parents before children: a parent written after its child would carry the child's transform away
-  // from the child's body, and the next step would teleport the child there.
+  // from the child's body, and the next step would teleport the child there. Only the bodies that
+  // the step moved can have a new pose.
   writeBack.clear();
-  for (auto& owned : bodies) {
-    BodyState& bs = *owned;
+  int deepest = 0;
+  for (BodyState* b : solver.moved) {
+    BodyState& bs = *b;
     if (bs.kinematic || !bs.inWorld || !bs.body->isActive()) continue;
     int depth = 0;
-    for (const Transform* p = bs.rb->transform().parent(); p; p = p->parent()) ++depth;
+    for (const Transform* p = bs.transform->parent(); p; p = p->parent()) ++depth;
+    deepest = std::max(deepest, depth);
     writeBack.push_back({depth, &bs});
   }
-  std::stable_sort(writeBack.begin(), writeBack.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  if (deepest > 0)
+    std::stable_sort(writeBack.begin(), writeBack.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   for (const auto& [depth, body] : writeBack) {
     BodyState& bs = *body;
     const btTransform& tr = bs.body->getWorldTransform();
-    Transform& t = bs.rb->transform();
+    Transform& t = *bs.transform;
     t.SetPositionAndRotation(FromBt(tr.getOrigin()), FromBt(tr.getRotation()));
     bs.lastPos = t.position();
     bs.lastRot = t.rotation();
+    // The write moved only this body (and what hangs below it, written after it), and no game code
+    // has run since the push: the body and its solids, which ride in its shape, are in step again.
+    // Its triggers are separate objects and still have to follow.
+    const uint64_t now = Transform::Clock();
+    bodyWatch[bs.index].syncedAt = now;
+    for (ColliderState* s : bs.solids) colliderWatch[s->index].syncedAt = now;
   }
 }
 
@@ -408,6 +505,6 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
-int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->touching.size()); }
+int PhysicsWorld::touchingPairCount() const { return impl_->touchingCount; }
 
 }  // namespace engine

@@ -12,6 +12,22 @@
 //   4. dynamic bodies write their poses to their transforms;
 //   5. pairs that began to touch are collected (as handles), then
 //      OnTriggerEnter / OnCollisionEnter run on both sides.
+// A ray cast does 1 and 2 first, so that it sees what game code changed.
+//
+// Each part pays for what changed, not for what there is:
+//   - 1 and 2 read an object again only when its transform, or one above it,
+//     is stamped after the last read (Transform: pose, parent, scale, layer),
+//     and compare the plain fields of colliders and bodies (Setting) only when
+//     one was assigned since; mesh colliders and joints are compared always.
+//     What changed reaches Bullet in the order of the world's lists, as when
+//     everything was compared, so the calls Bullet sees do not depend on what
+//     was skipped;
+//   - 4, and the sweeps of fast bodies, visit only the bodies that Bullet's
+//     solver was handed, those of the islands awake in the step;
+//   - 5 reads only the contact manifolds that may have changed: those of
+//     pairs with a side awake, and those made, cleared or released. A pair
+//     that nothing read again keeps its state: a manifold of two bodies at
+//     rest is as it was.
 //
 // Fixed solver set-up, so that a run repeats exactly for the same inputs:
 // sequential impulse solver, 10 iterations, warm starting, no random order,

@@ -17,6 +17,11 @@ BodyState* Live(const Rigidbody& rb) {
   return bs;
 }
 
+// The body's velocity is set outside a step.
+void Stir(const Rigidbody& rb, BodyState& bs) {
+  if (auto* w = FindWorld(rb.scene())) w->Stir(bs);
+}
+
 }  // namespace
 
 void Rigidbody::OnEnable() { scene().Module<PhysicsWorld>().impl().AddBody(*this); }
@@ -33,6 +38,7 @@ Vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(Vec3 v) {
   if (BodyState* bs = Live(*this)) {
     bs->body->setLinearVelocity(ToBt(v));
+    Stir(*this, *bs);
     if (!bs->kinematic) bs->body->activate(true);
   } else {
     pendingVelocity_ = v;
@@ -47,6 +53,7 @@ Vec3 Rigidbody::angularVelocity() const {
 void Rigidbody::SetAngularVelocity(Vec3 w) {
   if (BodyState* bs = Live(*this)) {
     bs->body->setAngularVelocity(ToBt(w));
+    Stir(*this, *bs);
     if (!bs->kinematic) bs->body->activate(true);
   } else {
     pendingAngular_ = w;
@@ -57,11 +64,12 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
   BodyState* bs = Live(*this);
   if (!bs) {
     // Before the body joins the world only the immediate modes can take effect.
-    if (mode == ForceMode::Impulse) pendingVelocity_ += force / (mass > 1e-4f ? mass : 1e-4f);
+    if (mode == ForceMode::Impulse) pendingVelocity_ += force / (mass > 1e-4f ? mass.value() : 1e-4f);
     else if (mode == ForceMode::VelocityChange) pendingVelocity_ += force;
     return;
   }
   if (bs->kinematic) return;
+  Stir(*this, *bs);
   btRigidBody& b = *bs->body;
   const btVector3 f = ToBt(force);
   switch (mode) {
@@ -80,6 +88,7 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     return;
   }
   if (bs->kinematic) return;
+  Stir(*this, *bs);
   btRigidBody& b = *bs->body;
   const btVector3 t = ToBt(torque);
   switch (mode) {

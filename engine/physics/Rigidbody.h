@@ -5,10 +5,13 @@
 // object's transform after every step; a kinematic body follows its
 // transform and pushes dynamic bodies out of its way. The body takes its
 // shape from the enabled colliders on its object and on child objects that
-// have no body of their own.
+// have no body of their own. The fields are settings (Setting.h): assigned at
+// any time, they take effect at the next physics step; SetKinematic and
+// SetUseGravity at once.
 #include "engine/core/Component.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/PhysicsHandle.h"
+#include "engine/physics/Setting.h"
 
 namespace engine {
 
@@ -23,18 +26,18 @@ enum class ForceMode {
 class Rigidbody : public ComponentT<Rigidbody> {
  public:
   // Mass in kilograms; values below 1e-4 are read as 1e-4.
-  float mass = 1;
+  Setting<float> mass = 1.0f;
   // Linear drag: each physics step the velocity is divided by (1 + drag * step).
-  float drag = 0;
+  Setting<float> drag = 0.0f;
   // Angular drag, the same rule for the angular velocity.
-  float angularDrag = 0.05f;
+  Setting<float> angularDrag = 0.05f;
   // Follows the transform instead of the simulation; pushes, is never pushed.
-  bool isKinematic = false;
+  Setting<bool> isKinematic = false;
   // Falls under the world's gravity.
-  bool useGravity = true;
+  Setting<bool> useGravity = true;
   // Sweeps the body's motion in each step so that a small fast body does not
   // pass through thin solids or thin triggers between two steps.
-  bool continuousDetection = false;
+  Setting<bool> continuousDetection = false;
 
   // Linear velocity in world space.
   Vec3 velocity() const;

@@ -18,13 +18,18 @@ void SetDataDir(const std::filesystem::path& dir);
 // Replaces path by a file holding contents, creating missing directories. The
 // bytes go to a temporary file in the same directory, flushed to disk and then
 // renamed over path, so a crash at any moment leaves the old file or the new
-// one, never a part of either. On failure returns false with a message that
-// names the file and the reason, and path is untouched.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents, std::string* error);
+// one, never a part of either. Only a regular file is replaced: a link to one
+// is written through (the file it leads to is replaced, the link stays, and
+// wroteTo says which file that was); a folder, fifo, device or socket, or a
+// link to one or to nothing, is refused and left as it is. On failure returns
+// false with a message that names the file and the reason, and path is untouched.
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents, std::string* error,
+                         std::filesystem::path* wroteTo = nullptr);
 // Removes the temporary files that WriteFileAtomically left beside path when
-// its writer died between creating and renaming them (path.tmp-<pid>). Only
-// for a caller that holds the folder (FolderLock.h): no other writer can be
-// midway through one then. Returns how many were removed.
-int RemoveLeftoverTemporaries(const std::filesystem::path& path);
+// its writer died between creating and renaming them (path.tmp-<pid>). Without
+// onlyOfEndedProcesses, only for a caller that holds the folder (FolderLock.h):
+// no other writer can be midway through one then. With it, a file whose process
+// still runs (or may: another user's) is kept. Returns how many were removed.
+int RemoveLeftoverTemporaries(const std::filesystem::path& path, bool onlyOfEndedProcesses = false);
 
 }  // namespace engine

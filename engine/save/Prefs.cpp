@@ -7,6 +7,7 @@
 #include "engine/save/FolderLock.h"
 #include "engine/save/Log.h"
 #include "engine/save/PrefsFile.h"
+#include "engine/save/Settings.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -41,7 +42,9 @@ void Claim(Store& s) {
   switch (s.lock.Lock(DataDir(), &error)) {
     case FolderLock::Result::Held:
       s.access = Access::Writer;
+      // No other writer can be midway through a save now: what is left was a killed one's.
       RemoveLeftoverTemporaries(Prefs::FilePath());
+      RemoveLeftoverTemporaries(Settings::FilePath());
       break;
     case FolderLock::Result::Busy:
       s.access = Access::ReadOnly;
@@ -84,32 +87,59 @@ Store& Loaded() {
   return s;
 }
 
+// Claims the folder at the first write of this run when it was not there to claim at the read.
+void ClaimAtFirstWrite(Store& s) {
+  if (s.access != Access::Unclaimed) return;
+  Claim(s);
+  const fs::path path = Prefs::FilePath();
+  std::error_code ec;
+  if (s.access == Access::Writer && !s.sawFile && fs::exists(path, ec)) {
+    // Another copy saved here after this one found nothing and has ended since:
+    // what this run holds is older than the file.
+    s.access = Access::ReadOnly;
+    Log::Warning("preferences file " + path.string() + " was saved by another copy of the game after this one" +
+                 " started; this one will not save progress");
+  }
+}
+
+// The file's text. Keys of another version are written back as they came, unless they would make
+// the file larger than a launch reads: then the compact form, and then without them, so that a
+// save never makes a file that the next launch must throw away with the progress in it.
+std::string FileText(const Store& s, const fs::path& path) {
+  std::string text = FormatPrefs(s.contents);
+  if (text.size() <= kPrefsMaxBytes) return text;
+  text = FormatPrefs(s.contents, /*compact=*/true);
+  if (text.size() <= kPrefsMaxBytes || s.contents.kept.empty()) return text;
+  PrefsContents ours = s.contents;
+  ours.kept.clear();
+  Log::Warning("preferences file " + path.string() + ": the values of other versions would make it larger than " +
+               std::to_string(kPrefsMaxBytes) + " bytes; they are dropped, the whole numbers are kept");
+  return FormatPrefs(ours, /*compact=*/true);
+}
+
 bool WriteStore(Store& s) {
   fs::path path = Prefs::FilePath();
-  if (s.access == Access::Unclaimed) {
-    Claim(s);
-    std::error_code ec;
-    if (s.access == Access::Writer && !s.sawFile && fs::exists(path, ec)) {
-      // Another copy saved here after this one found nothing and has ended since:
-      // what this run holds is older than the file.
-      s.access = Access::ReadOnly;
-      Log::Warning("preferences file " + path.string() + " was saved by another copy of the game after this one" +
-                   " started; this one will not save progress");
-    }
-  }
+  ClaimAtFirstWrite(s);
   if (s.access == Access::ReadOnly) return false;
   if (s.corrupt) {
     fs::path bad = path;
     bad += ".bad";
     std::error_code ec;
     fs::rename(path, bad, ec);
-    if (ec && fs::exists(path))
+    std::error_code there;
+    if (ec && fs::exists(path, there))
       Log::Warning("cannot keep the broken preferences file as " + bad.string() + " (" + ec.message() +
                    "); it is replaced");
     s.corrupt = false;
   }
+  const std::string text = FileText(s, path);
   std::string error;
-  if (!WriteFileAtomically(path, FormatPrefs(s.contents), &error)) {
+  if (text.size() > kPrefsMaxBytes) {
+    Log::Warning("preferences not saved: " + path.string() + " would be larger than " +
+                 std::to_string(kPrefsMaxBytes) + " bytes");
+    return false;
+  }
+  if (!WriteFileAtomically(path, text, &error)) {
     Log::Warning("preferences not saved: " + error);
     return false;
   }
@@ -165,6 +195,12 @@ bool Prefs::Open() {
 }
 
 bool Prefs::ReadOnly() { return State().access == Access::ReadOnly; }
+
+bool Prefs::ClaimForWriting() {
+  Store& s = Loaded();
+  ClaimAtFirstWrite(s);
+  return s.access != Access::ReadOnly;
+}
 
 void Prefs::SetDataDir(const fs::path& dir) {
   engine::SetDataDir(dir);

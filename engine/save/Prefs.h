@@ -13,7 +13,7 @@
 //
 // One running copy of the game writes a data folder: the first to open it
 // holds its lock (FolderLock.h) and removes the temporary files of writers
-// that died mid-save. A later copy on the same folder says so once, reads the
+// that died mid-save (its own and the settings'). A later copy on the same folder says so once, reads the
 // values and keeps its changes for its own run, but never writes, so that
 // stored progress cannot go backwards. The lock is taken at the first read
 // (or Open) when the folder exists, else at the first save, which then also
@@ -48,6 +48,9 @@ class Prefs {
   static bool Open();
   // Whether another running copy holds the folder, so that nothing is written.
   static bool ReadOnly();
+  // For another file of the folder (the settings): claims the folder now when nothing has yet,
+  // as the first save would, creating it. Returns false when this copy must not write there.
+  static bool ClaimForWriting();
 
   // Uses dir as the data directory (the --data-dir flag, tests) and reads the
   // preferences from there on next use; empty restores the default directory.

@@ -132,7 +132,7 @@ PrefsRead ReadPrefsFile(const std::filesystem::path& path, PrefsContents& conten
   return ParsePrefs(bytes, contents, problem) ? PrefsRead::Read : PrefsRead::Broken;
 }
 
-std::string FormatPrefs(const PrefsContents& contents) {
+std::string FormatPrefs(const PrefsContents& contents, bool compact) {
   // Written by hand so that kept values go back byte for byte, in the layout
   // an indented dump gives: one key a line, sorted.
   std::map<std::string, std::string> lines;
@@ -140,13 +140,13 @@ std::string FormatPrefs(const PrefsContents& contents) {
   for (auto& [key, value] : contents.ints) lines[key] = std::to_string(value);
   if (lines.empty()) return "{}\n";
   std::string text = "{";
-  const char* separator = "\n";
+  const char* separator = compact ? "" : "\n";
   for (auto& [key, value] : lines) {
     text += separator;
-    text += "  " + Text(Json(key)) + ": " + value;
-    separator = ",\n";
+    text += (compact ? "" : "  ") + Text(Json(key)) + (compact ? ":" : ": ") + value;
+    separator = compact ? "," : ",\n";
   }
-  return text + "\n}\n";
+  return text + (compact ? "}\n" : "\n}\n");
 }
 
 }  // namespace engine

@@ -44,7 +44,8 @@ enum class PrefsRead { Missing, Read, Broken };
 PrefsRead ReadPrefsFile(const std::filesystem::path& path, PrefsContents& contents, std::string& problem);
 
 // The text of a file holding contents: the whole numbers and the kept values,
-// by key; ParsePrefs reads it back to the same contents.
-std::string FormatPrefs(const PrefsContents& contents);
+// by key; ParsePrefs reads it back to the same contents. compact: on one line,
+// with no spaces, for contents that would not fit the ceiling laid out.
+std::string FormatPrefs(const PrefsContents& contents, bool compact = false);
 
 }  // namespace engine

@@ -33,6 +33,9 @@ class Settings {
 };
 
 // Far above any real file (a few dozen bytes); a larger one is broken and is not read further.
+// A write never makes a larger one: the values of other versions are dropped first.
 inline constexpr std::size_t kSettingsMaxBytes = 64 * 1024;
+// Far above any real file (one level); a value written back is walked recursively.
+inline constexpr int kSettingsMaxDepth = 64;
 
 }  // namespace engine

@@ -38,6 +38,8 @@ class Button : public ComponentT<Button> {
   // Hook through which bound calls reach their operations (the type registry
   // installs it); returns false with the reason when the call cannot be made.
   static inline bool (*invokeHook)(const BoundCall&, std::string* error) = nullptr;
+  // Called first on every click, before the bound calls (the game's click sound); may be null.
+  static inline void (*clickHook)() = nullptr;
 
  private:
   std::vector<std::function<void()>> listeners_;

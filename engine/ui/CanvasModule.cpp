@@ -53,6 +53,7 @@ void Canvas::OnDisable() {
 // ---- Button ----
 
 void Button::Click() {
+  if (clickHook) clickHook();
   for (const BoundCall& call : onClick) {
     std::string why;
     if (!invokeHook) why = "no operation registry is installed";

@@ -21,8 +21,11 @@ class AnalyticsSink {
 };
 
 // Appends each event as one JSON line {event, level, completed, score, properties, time}.
-// A line is written in one call and flushed, so a crash never leaves half an event behind;
-// a file that cannot be opened is reported on stderr once per event and the game goes on.
+// A line is written whole or not at all: one write, and a write cut short (a full disk) is
+// taken back, as is a torn last line found in the file, so the next event never joins a part
+// of another. A file that cannot be opened (or is no regular file) is reported on stderr once
+// per event and the game goes on. The data folder's file is written only by the copy of the
+// game that holds the folder (engine/save/Prefs.h).
 class JsonlAnalyticsSink final : public AnalyticsSink {
  public:
   // path empty: analytics.jsonl in the data directory as it is at the time of each event.

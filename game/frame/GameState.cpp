@@ -81,7 +81,8 @@ std::string DescribeRun(long frames) {
          ", \"hit_runner\": " + n(stats.bulletsHitRunner) + "}, \"turrets\": {\"total\": " + n(stats.turretsTotal) +
          ", \"broken\": " + n(stats.turretsBroken) + "}, \"walls\": {\"total\": " + n(stats.wallsTotal) +
          ", \"broken\": " + n(stats.wallsBroken) + "}, \"shields_thrown\": " + n(stats.shieldsThrown) +
-         ", \"men\": {\"total\": " + n(stats.menTotal) + ", \"felled\": " + n(stats.menFelled) + "}}";
+         ", \"men\": {\"total\": " + n(stats.menTotal) + ", \"felled\": " + n(stats.menFelled) + "}" +
+         ", \"bonus_points\": " + n(stats.bonusPoints) + "}";
 }
 
 std::string SummaryLine(long frames) {

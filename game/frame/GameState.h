@@ -12,7 +12,8 @@ void InstallGame();
 // One JSON line describing the run so far: frames, scene (build index), level, points, hp,
 // state ("start", "running", "bonus", "won" or "lost") and the run's counters (bullets fired,
 // returned and hitting the runner; turrets and walls in all and broken; shields thrown in the
-// bonus game), read from the active scene's world and screens and from RunStats.
+// bonus game; men in all and felled; the points the bonus game paid, which the points include),
+// read from the active scene's world and screens and from RunStats.
 std::string DescribeRun(long frames);
 // The line a run prints (headless, or in a browser page): DescribeRun's keys, then what the player
 // would have heard, "sounds": {"shot": n, ...}, then the level's own run, "level_frames" (frames

@@ -1,5 +1,6 @@
 #include "game/frame/GameTypes.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -67,7 +68,12 @@ void RegisterAssets() {
       .Field("shieldMoveCurve", &Configuration::shieldMoveCurve)
       .Field("cameraFollowSmoothness", &Configuration::cameraFollowSmoothness)
       .Field("cameraOffset", &Configuration::cameraOffset)
-      .Field("shieldFx", &Configuration::shieldFx);
+      .Field("shieldFx", &Configuration::shieldFx)
+      .OnLoaded([](Configuration& c, LoadContext& ctx) {
+        Above(ctx, "playerSpeed", c.playerSpeed, 0.0f, "it is the runner's speed, and without one he never reaches the finish");
+        AtLeast(ctx, "playerHP", c.playerHP, 1, "it is the runner's hit points, and only exactly 0 ends the run");
+        AtLeast(ctx, "cameraFollowSmoothness", c.cameraFollowSmoothness, 0.0f, "it is the camera's smoothing time");
+      });
 }
 
 // The object at or above `go` that is inactive in the scene, not counting `screens` (start-up
@@ -123,11 +129,18 @@ void RegisterFrame() {
         // shield of the ring, or the bonus game could never get all of them ready.
         if (s.player && s.player->playerShields && s.winZone && s.winZone->smallGame &&
             s.winZone->smallGame->shieldPoses) {
-          const int holders = s.winZone->smallGame->shieldPoses->childCount();
+          const engine::Transform& places = *s.winZone->smallGame->shieldPoses;
+          const int holders = places.childCount();
           const int shields = static_cast<int>(s.player->playerShields->colors.size());
           if (holders < shields)
             ctx.Error("'winZone': the bonus area has " + std::to_string(holders) + " shield places for " +
                       std::to_string(shields) + " shields");
+          // The shields fly to the first places in order; one sent to an inactive place is out of sight.
+          for (int k = 0; k < std::min(holders, shields); ++k)
+            if (!places.GetChild(k)->gameObject().activeSelf())
+              ctx.Error("'winZone': the bonus area's shield place '" + places.GetChild(k)->gameObject().name +
+                        "' is inactive, but shield " + std::to_string(k + 1) + " of " + std::to_string(shields) +
+                        " flies to it; the first " + std::to_string(shields) + " places must be active");
         }
       });
 

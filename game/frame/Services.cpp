@@ -18,6 +18,11 @@ void Services::AddPoints(int amount) { points = SaturatingAdd(points, amount); }
 
 void Services::LoadScene() { engine::SceneManager::LoadScene(sceneNumber); }
 
+int Services::PickScene() {
+  // 1 .. n - 1; the scene just played may come again.
+  return engine::Random::Range(1, engine::SceneManager::sceneCountInBuildSettings());
+}
+
 void Services::SaveScene() {
   const int n = engine::SceneManager::sceneCountInBuildSettings();
   // While levels follow the build the level number equals the scene number. A stored scene
@@ -28,7 +33,7 @@ void Services::SaveScene() {
     sceneNumber = sceneNumber + 1;
     levelNumber = sceneNumber;
   } else {
-    sceneNumber = engine::Random::Range(1, n);  // 1 .. n - 1; the scene just played may come again
+    sceneNumber = PickScene();
     levelNumber = SaturatingAdd(levelNumber, 1);
   }
   // One write for the three keys, so a crash can never leave a new scene with an old level.

@@ -23,6 +23,9 @@ class Services {
   static void LoadScene();
   // Advances to the next level and stores all three values together.
   static void SaveScene();
+  // A level scene at random, as the levels after the build's last are played (the one just
+  // played may come again): 1 to the scene count - 1.
+  static int PickScene();
   // Adds what breaking something earned. The points come from a save that anyone can
   // edit, so the sum stops at the ends of int rather than wrapping.
   static void AddPoints(int amount);

@@ -1,5 +1,7 @@
 #include "game/outcome/BonusGameFireSystem.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/ecs/World.h"
 #include "engine/physics/Collider.h"
@@ -20,7 +22,8 @@ using engine::ecs::Inc;
 namespace {
 
 constexpr float kLineBackDelay = 0.8f;   // input and aim line return this long after a take
-constexpr float kThrowImpulse = 150;
+constexpr float kThrowImpulse = 150;  // along the course, divided by the shield's mass
+constexpr float kMinMass = 1e-4f;       // the physics reads a lighter body as this heavy
 
 template <class T>
 void Schedule(engine::ecs::World& world, float delay) {
@@ -50,9 +53,13 @@ void Throw(Shield& s) {
   engine::Rigidbody& rb = *s.rb;
   rb.SetKinematic(false);
   rb.SetUseGravity(false);
-  rb.AddForce(engine::Vec3::Forward() * kThrowImpulse, engine::ForceMode::Impulse);
   s.col->SetEnabled(false);
   s.mCol->SetEnabled(true);
+  // The push is the whole of the throw's velocity. While carried, the body was kinematic and
+  // the physics tracked the hand's swing as its velocity; an impulse on top of that would send
+  // the shield off crooked, up to a target's width sideways over the bonus area.
+  rb.SetVelocity(engine::Vec3::Forward() * (kThrowImpulse / std::max(rb.mass.value(), kMinMass)));
+  rb.SetAngularVelocity(engine::Vec3::Zero());
   s.gameObject().SetLayer(PhysicsLayers::thrownShield);
   // The second child is what only a carried shield shows.
   if (s.transform().childCount() > 1) s.transform().GetChild(1)->gameObject().SetActive(false);

@@ -27,7 +27,7 @@ constexpr float kFinishAnimBoost = 1.5f;
 constexpr float kStagger = 0.2f;
 constexpr float kFlightRate = 2.0f;
 
-void StartBonus(engine::ecs::World& world, GameData& data, BonusGameData& bonus) {
+void StartBonus(engine::ecs::World& world, GameData& data, int bonusEntity, BonusGameData& bonus) {
   Player& player = *data.scene->player;
   // Without the aim entity drags no longer turn the ring.
   for (int e : world.Filter<Inc<InputInfoData>>()) world.DelEntity(e);
@@ -43,6 +43,15 @@ void StartBonus(engine::ecs::World& world, GameData& data, BonusGameData& bonus)
   // is taken again here: the ring may have lost one since the finish zone counted it.
   const PlayerShields& ring = *player.playerShields;
   bonus.shieldsCount = ring.RemainingCount();
+  if (bonus.shieldsCount == 0) {
+    // The runner came through without a shield: nothing to throw, and the level is still won,
+    // so the final animation follows as it would after the last take.
+    world.GetPool<FireTag>().Add(bonusEntity);
+    Timer<FinalAnimTag>& timer = world.GetPool<Timer<FinalAnimTag>>().Add(world.NewEntity());
+    timer.delay = kBonusFinalAnimDelay;
+    timer.component = FinalAnimTag{};
+    return;
+  }
   auto& moves = world.GetPool<MoveShieldData>();
   for (int k = 0; k < bonus.shieldsCount; ++k) {
     MoveShieldData& m = moves.Add(world.NewEntity());
@@ -73,7 +82,7 @@ void BonusGameStartSystem::Run(engine::ecs::Systems& systems) {
     const PlayerShields& ring = *player.playerShields;
 
     // Only while the run lasts: this is what makes the start happen once.
-    if (world.Filter<Inc<RunTag>>().GetEntitiesCount() > 0) StartBonus(world, data, bonus);
+    if (world.Filter<Inc<RunTag>>().GetEntitiesCount() > 0) StartBonus(world, data, b, bonus);
 
     for (int e : world.Filter<Inc<MoveShieldData>>()) {
       MoveShieldData& m = moves.Get(e);
@@ -95,20 +104,14 @@ void BonusGameStartSystem::Run(engine::ecs::Systems& systems) {
       }
     }
 
-    // Every shield that flew has its ready mark (a full ring: one per shield of the ring).
-    if (world.Filter<Inc<ReadyTag>>().GetEntitiesCount() == bonus.shieldsCount) {
+    // Every shield that flew has its ready mark (a full ring: one per shield of the ring). A
+    // bonus game without shields never gets here: it ends where it starts, or, if the run ended
+    // before it could start, not at all, as the level is lost.
+    if (bonus.shieldsCount > 0 && world.Filter<Inc<ReadyTag>>().GetEntitiesCount() == bonus.shieldsCount) {
       world.GetPool<FireTag>().Add(b);
       // A finger already down must not count as the first throw.
       for (int e : world.Filter<Inc<RotateShieldsData>>()) world.DelEntity(e);
-      if (bonus.shieldsCount > 0) {
-        data.ui->input->gameObject().SetActive(true);
-      } else {
-        // The runner came through without a shield: nothing to throw, and the level is still
-        // won, so the final animation follows as it would after the last take.
-        Timer<FinalAnimTag>& timer = world.GetPool<Timer<FinalAnimTag>>().Add(world.NewEntity());
-        timer.delay = kBonusFinalAnimDelay;
-        timer.component = FinalAnimTag{};
-      }
+      data.ui->input->gameObject().SetActive(true);
     }
   }
 }

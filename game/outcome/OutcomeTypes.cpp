@@ -41,6 +41,7 @@ void RegisterOutcomeTypes() {
   TypeRegistry::Register<WinColliderCheck>("WinColliderCheck")
       .Field("smallGame", &WinColliderCheck::smallGame)
       .Field("finishFX", &WinColliderCheck::finishFX)
+      .Field("targets", &WinColliderCheck::targets)
       .Operation("Finish", &WinColliderCheck::Finish)
       .Operation("Win", &WinColliderCheck::Win)
       .OnLoaded(CheckZone);

@@ -1,5 +1,7 @@
 #include "game/outcome/WinColliderCheck.h"
 
+#include <vector>
+
 #include "engine/ecs/World.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
@@ -8,12 +10,26 @@
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
+#include "game/walls/KinematicSwitcherSmall.h"
+#include "game/walls/WallPiece.h"
 
 namespace Dravent {
 
 namespace {
+
 constexpr float kBonusDelay = 0.5f;  // the runner runs on into the bonus area meanwhile
+
+// The targets are no part of the course: they stay out of the scene, and of its physics, until
+// the runner gets there. Then they appear and their pieces are armed (they have no wall to count
+// for), so that a thrown shield can take them.
+void WakeTargets(engine::Transform& targets, engine::ecs::World& world) {
+  targets.gameObject().SetActive(true);
+  for (KinematicSwitcherSmall* target : targets.gameObject().GetComponentsInChildren<KinematicSwitcherSmall>())
+    for (auto& piece : target->rbs)
+      if (piece) piece->Init(world, {});
 }
+
+}  // namespace
 
 void WinColliderCheck::Init(engine::ecs::World& world, GameData& gameData) {
   _world = &world;
@@ -35,6 +51,7 @@ void WinColliderCheck::Finish() {
   if (!_world) return;
   finishFX->Play();
   Services::sound.Play(SoundId::Finish);
+  if (targets) WakeTargets(*targets, *_world);
   const int e = _world->NewEntity();
   Timer<BonusGameData>& timer = _world->GetPool<Timer<BonusGameData>>().Add(e);
   timer.delay = kBonusDelay;

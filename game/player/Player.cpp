@@ -36,8 +36,11 @@ void Player::OnTriggerEnter(engine::Collider& other) {
   } else if (go.CompareTag(Constants::Tags::bullet)) {
     lastBullet = go.transform().forward();
     scene().Destroy(&go);
-    RunStats::Current().bulletsHitRunner += 1;
-    Services::sound.Play(SoundId::HitRunner);
+    // Bullets still in the air when the runner fell hit the body: the loss is heard, not them.
+    if (!isDead) {
+      RunStats::Current().bulletsHitRunner += 1;
+      Services::sound.Play(SoundId::HitRunner);
+    }
     Damage();
   } else if (go.CompareTag(SceneTags::finish)) {
     speedMult = 2;
@@ -55,6 +58,7 @@ void Player::Damage() {
 }
 
 void Player::Die(engine::Vec3 velocity) {
+  isDead = true;
   _world->GetPool<GameOverTag>().Add(_world->NewEntity());
   animator->SetEnabled(false);
   for (auto& bone : bones) {

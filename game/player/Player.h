@@ -36,6 +36,7 @@ class Player : public engine::BehaviourT<Player> {
   engine::Vec3 lastBullet;  // forward direction of the last bullet that reached the runner
   float speedMult = 1;      // 2 once past the finish line
   engine::Handle<engine::LineRenderer> sgline;  // the bonus game's aim line; its parent is shown
+  bool isDead = false;      // set by Die: later hits still land, but are neither counted nor heard
 
   // Full hit points, placed at the object tagged "Respawn" (if the scene has one), shield ring built.
   void Init(engine::ecs::World& world, GameData& gameData);

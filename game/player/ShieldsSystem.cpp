@@ -4,6 +4,7 @@
 #include "game/frame/GameData.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerShields.h"
+#include "game/screens/PlayerSettings.h"
 
 namespace Dravent {
 
@@ -21,7 +22,8 @@ void ShieldsSystem::Run(engine::ecs::Systems& systems) {
   for (int e : filter) {
     const engine::Vec3 d = inputs.Get(e).rotationInput;
     world.DelEntity(e);
-    const float yaw = currentRotation.y + (d.x - d.y) * 0.5f * data.config->inputSensitivity;
+    // The player's quick turning scales the authored sensitivity.
+    const float yaw = currentRotation.y + (d.x - d.y) * 0.5f * data.config->inputSensitivity * PlayerSettings::turnScale();
     ring.SetRotation(engine::Quat::Euler(currentRotation.x, yaw, currentRotation.z));
   }
 }

@@ -17,6 +17,7 @@
 #include "game/scenery/DistActivate.h"
 #include "game/scenery/FindCamera.h"
 #include "game/scenery/MoveAB.h"
+#include "game/scenery/HideNearCamera.h"
 #include "game/scenery/SinScale.h"
 
 namespace Dravent {
@@ -27,6 +28,7 @@ using engine::TypeRegistry;
 namespace {
 
 void CheckMoveAB(MoveAB& m, LoadContext& ctx) {
+  AtLeast(ctx, "speed", m.speed, 0.0f, "it is the share of the way covered per second, and below 0 the object never leaves 'a'");
   Require(ctx, "a", m.a);
   Require(ctx, "b", m.b);
   // A marker that is the mover itself, or holds it, would be dragged along by its own motion.
@@ -51,6 +53,7 @@ void CheckBird(Bird& b, LoadContext& ctx) {
 }
 
 void CheckBirdsAnchor(BirdsAnchor& f, LoadContext& ctx) {
+  AtLeast(ctx, "m_hight", f.m_hight, 0, "it is the height the flock climbs when it takes off");
   const engine::GameObject& go = f.gameObject();
   auto* body = go.GetComponent<engine::Rigidbody>();
   if (!body) ctx.Error("a flock's anchor needs a Rigidbody on its own object: the birds' springs end on it");
@@ -74,6 +77,10 @@ void RegisterSceneryTypes() {
       .Field("speed", &MoveAB::speed)
       .Field("offset", &MoveAB::offset)
       .OnLoaded(CheckMoveAB);
+
+  TypeRegistry::Register<HideNearCamera>("HideNearCamera")
+      .Field("distance", &HideNearCamera::distance)
+      .Field("debrisDistance", &HideNearCamera::debrisDistance);
 
   TypeRegistry::Register<SinScale>("SinScale")
       .Field("direction", &SinScale::direction)

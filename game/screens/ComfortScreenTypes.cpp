@@ -4,6 +4,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/frame/LoadChecks.h"
 #include "game/screens/FirstPlayHint.h"
 #include "game/screens/PauseMenu.h"
 #include "game/screens/SettingsMenu.h"
@@ -16,6 +17,7 @@ void RegisterScreenComforts() {
   TypeRegistry::Register<PauseMenu>("PauseMenu")
       .Base<UIController>()
       .Field("settings", &PauseMenu::settings)
+      .Field("covers", &PauseMenu::covers)
       .Operation("PauseButton", &PauseMenu::PauseButton)
       .Operation("ResumeButton", &PauseMenu::ResumeButton)
       .Operation("RestartButton", &PauseMenu::RestartButton)
@@ -26,17 +28,22 @@ void RegisterScreenComforts() {
       .Field("effectsLabel", &SettingsMenu::effectsLabel)
       .Field("musicLabel", &SettingsMenu::musicLabel)
       .Field("symbolsLabel", &SettingsMenu::symbolsLabel)
+      .Field("turnLabel", &SettingsMenu::turnLabel)
       .Operation("Open", &SettingsMenu::Open)
       .Operation("Close", &SettingsMenu::Close)
       .Operation("ToggleEffects", &SettingsMenu::ToggleEffects)
       .Operation("ToggleMusic", &SettingsMenu::ToggleMusic)
-      .Operation("ToggleSymbols", &SettingsMenu::ToggleSymbols);
+      .Operation("ToggleSymbols", &SettingsMenu::ToggleSymbols)
+      .Operation("ToggleQuickTurn", &SettingsMenu::ToggleQuickTurn);
 
   TypeRegistry::Register<FirstPlayHint>("FirstPlayHint")
       .Base<UIController>()
       .Field("finger", &FirstPlayHint::finger)
       .Field("swing", &FirstPlayHint::swing)
-      .Field("dragPixels", &FirstPlayHint::dragPixels);
+      .Field("dragPixels", &FirstPlayHint::dragPixels)
+      .OnLoaded([](FirstPlayHint& h, engine::LoadContext& ctx) {
+        AtLeast(ctx, "dragPixels", h.dragPixels, 0.0f, "it is how far a press moves to count as a drag");
+      });
 }
 
 }  // namespace Dravent

@@ -36,15 +36,28 @@ bool PauseMenu::Pause() {
   paused_ = true;
   // At once: no fade could run, since nothing runs while paused.
   menu->Show(true, 0);
+  Services::sound.SetMusicDucked(true);
+  menu->putAway_.clear();
+  for (auto& panel : menu->covers)
+    if (IsUp(panel)) {
+      panel->_container->SetActive(false);
+      menu->putAway_.push_back(panel->_container);
+    }
   return true;
 }
 
 void PauseMenu::Resume() {
   PauseMenu* menu = Active();
+  const bool wasPaused = paused_;
   paused_ = false;
   if (!menu) return;
+  // Only a pause's own ducking is undone: a resume asked for on the lose screen leaves it down.
+  if (wasPaused) Services::sound.SetMusicDucked(false);
   if (menu->settings) menu->settings->Show(false, 0);
   menu->Show(false, 0);
+  for (auto& content : menu->putAway_)
+    if (content) content->SetActive(true);
+  menu->putAway_.clear();
 }
 
 void PauseMenu::Toggle() {

@@ -9,6 +9,8 @@
 // the frame. A pause is asked for by the play screen's pause button, Esc or P in a window, or the
 // window losing the focus; it is granted only while the level is being played (the play screen
 // is up and neither the win nor the lose screen is).
+#include <vector>
+
 #include "game/screens/UIController.h"
 
 namespace engine {
@@ -20,6 +22,9 @@ namespace Dravent {
 class PauseMenu : public engine::ComponentT<PauseMenu, UIController> {
  public:
   engine::Handle<UIController> settings;  // the settings screen that the settings button opens
+  // Panels drawn under the pause screen that would show through it (the first-play hint): their
+  // content is put away while paused and back on resume, as it was.
+  std::vector<engine::Handle<UIController>> covers;
 
   // Button handlers.
   void PauseButton();     // the play screen's pause button
@@ -52,6 +57,7 @@ class PauseMenu : public engine::ComponentT<PauseMenu, UIController> {
  private:
   static PauseMenu* Active();
   static inline bool paused_ = false;
+  std::vector<engine::Handle<engine::GameObject>> putAway_;  // covered panels' content, to bring back
 };
 
 }  // namespace Dravent

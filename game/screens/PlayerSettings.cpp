@@ -11,12 +11,15 @@ constexpr const char* kEffects = "effects";
 constexpr const char* kMusic = "music";
 constexpr const char* kSymbols = "symbols";
 constexpr const char* kHintSeen = "hintSeen";
+constexpr const char* kQuickTurn = "quickTurn";
+constexpr float kQuickTurnScale = 2;
 }  // namespace
 
 bool PlayerSettings::effects() { return engine::Settings::GetBool(kEffects, true); }
 bool PlayerSettings::music() { return engine::Settings::GetBool(kMusic, true); }
 bool PlayerSettings::symbols() { return engine::Settings::GetBool(kSymbols, false); }
 bool PlayerSettings::hintSeen() { return engine::Settings::GetBool(kHintSeen, false); }
+bool PlayerSettings::quickTurn() { return engine::Settings::GetBool(kQuickTurn, false); }
 
 void PlayerSettings::SetEffects(bool on) {
   engine::Settings::SetBool(kEffects, on);
@@ -31,6 +34,7 @@ void PlayerSettings::ApplyStored() {
   Services::sound.SetEffectsEnabled(effects());
   Services::sound.SetMusicEnabled(music());
   SetColourSymbols(symbols() || symbolsThisRun_);
+  turnScale_ = quickTurn() ? kQuickTurnScale : 1;
 }
 
 void PlayerSettings::ShowSymbolsThisRun() {
@@ -42,5 +46,9 @@ void PlayerSettings::SetSymbols(bool on) {
   SetColourSymbols(on || symbolsThisRun_);
 }
 void PlayerSettings::SetHintSeen(bool seen) { engine::Settings::SetBool(kHintSeen, seen); }
+void PlayerSettings::SetQuickTurn(bool on) {
+  engine::Settings::SetBool(kQuickTurn, on);
+  turnScale_ = on ? kQuickTurnScale : 1;
+}
 
 }  // namespace Dravent

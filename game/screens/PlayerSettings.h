@@ -13,11 +13,18 @@ struct PlayerSettings {
   static bool symbols();
   // Whether the first-play hint has been followed (a drag after it was shown).
   static bool hintSeen();
+  // Quick turning: a drag turns the ring twice as far, so one step of a three-shield ring takes
+  // a third of the screen's width instead of two thirds. Off by default.
+  static bool quickTurn();
+  // How far a drag turns the ring against the standard: 2 with quick turning, else 1. Set as a
+  // level starts and as the switch changes.
+  static float turnScale() { return turnScale_; }
 
   static void SetEffects(bool on);
   static void SetMusic(bool on);
   static void SetSymbols(bool on);
   static void SetHintSeen(bool seen);
+  static void SetQuickTurn(bool on);
   // Hands the stored switches to the sound service and the colour symbols (a level starts).
   static void ApplyStored();
   // Colour symbols shown for this run whatever is stored (--colour-symbols); nothing is written.
@@ -28,6 +35,7 @@ struct PlayerSettings {
 
  private:
   static inline bool symbolsThisRun_ = false;
+  static inline float turnScale_ = 1;
 };
 
 }  // namespace Dravent

@@ -4,10 +4,12 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/LoadChecks.h"
+#include "game/frame/Services.h"
 #include "game/player/PlayerShields.h"
 #include "game/screens/LooseMenu.h"
 #include "game/screens/PlayMenu.h"
@@ -21,6 +23,9 @@ using engine::LoadContext;
 using engine::TypeRegistry;
 
 void RegisterScreenTypes() {
+  // Every button of the screens answers the finger with the same click.
+  engine::Button::clickHook = [] { Services::sound.Play(SoundId::Button); };
+
   // A panel fades its own canvas group and shows its first child; without them it cannot work.
   TypeRegistry::Register<UIController>("UIController").OnLoaded([](UIController& p, LoadContext& ctx) {
     if (!p.gameObject().GetComponent<engine::CanvasGroup>())
@@ -36,8 +41,10 @@ void RegisterScreenTypes() {
       .Field("delay", &StartMenu::delay)
       .Field("playerRands", &StartMenu::playerRands)
       .Field("shield", &StartMenu::shield)
+      .Field("musicTrack", &StartMenu::musicTrack)
       .Operation("StartGame", &StartMenu::StartGame)
       .OnLoaded([](StartMenu& m, LoadContext& ctx) {
+        AtLeast(ctx, "delay", m.delay, 0.0f, "it is the seconds between the tap and the run");
         Require<engine::Text>(ctx, "levelN", m.levelN);
         Require<engine::Text>(ctx, "levelN1", m.levelN1);
         Require<engine::GameObject>(ctx, "StartPanel", m.StartPanel);
@@ -48,6 +55,8 @@ void RegisterScreenTypes() {
       .Field("progress", &PlayMenu::progress)
       .Field("redSreen", &PlayMenu::redSreen)
       .Field("courseFill", &PlayMenu::courseFill)
+      .Field("hitPoints", &PlayMenu::hitPoints)
+      .Field("earnedText", &PlayMenu::earnedText)
       .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
       .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
       .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
@@ -60,10 +69,16 @@ void RegisterScreenTypes() {
       .Field("runPoints", &WinMenu::runPoints)
       .Field("bestPoints", &WinMenu::bestPoints)
       .Field("bestBadge", &WinMenu::bestBadge)
+      .Field("bonusShare", &WinMenu::bonusShare)
       .Operation("ContinueButton", &WinMenu::ContinueButton)
       .Operation("RestartButton", &WinMenu::RestartButton);
 
-  TypeRegistry::Register<LooseMenu>("LooseMenu").Base<UIController>().Operation("RestartButton", &LooseMenu::RestartButton);
+  TypeRegistry::Register<LooseMenu>("LooseMenu")
+      .Base<UIController>()
+      .Field("runPoints", &LooseMenu::runPoints)
+      .Field("progress", &LooseMenu::progress)
+      .Field("bestPoints", &LooseMenu::bestPoints)
+      .Operation("RestartButton", &LooseMenu::RestartButton);
   RegisterScreenComforts();
 }
 

@@ -29,10 +29,16 @@ void SettingsMenu::ToggleSymbols() {
   Refresh();
 }
 
+void SettingsMenu::ToggleQuickTurn() {
+  PlayerSettings::SetQuickTurn(!PlayerSettings::quickTurn());
+  Refresh();
+}
+
 void SettingsMenu::Refresh() {
   if (effectsLabel) effectsLabel->text = "SOUND EFFECTS: " + PlayerSettings::OnOff(PlayerSettings::effects());
   if (musicLabel) musicLabel->text = "MUSIC: " + PlayerSettings::OnOff(PlayerSettings::music());
   if (symbolsLabel) symbolsLabel->text = "COLOUR SYMBOLS: " + PlayerSettings::OnOff(PlayerSettings::symbols());
+  if (turnLabel) turnLabel->text = "QUICK TURNING: " + PlayerSettings::OnOff(PlayerSettings::quickTurn());
 }
 
 }  // namespace Dravent

@@ -1,6 +1,7 @@
 #pragma once
 // The settings screen, opened over the start screen or the pause screen: one switch a row for
-// sound effects, music and colour symbols, each written to the data folder as it is switched.
+// sound effects, music, colour symbols and quick turning, each written to the data folder as it
+// is switched.
 #include "game/screens/UIController.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ class SettingsMenu : public engine::ComponentT<SettingsMenu, UIController> {
   engine::Handle<engine::Text> effectsLabel;  // "SOUND EFFECTS: ON"
   engine::Handle<engine::Text> musicLabel;    // "MUSIC: ON"
   engine::Handle<engine::Text> symbolsLabel;  // "COLOUR SYMBOLS: OFF"
+  engine::Handle<engine::Text> turnLabel;     // "QUICK TURNING: OFF"; may be unset
 
   // Button handlers. Open and Close show and hide at once: over the pause screen no fade runs.
   void Open();
@@ -21,6 +23,7 @@ class SettingsMenu : public engine::ComponentT<SettingsMenu, UIController> {
   void ToggleEffects();
   void ToggleMusic();
   void ToggleSymbols();
+  void ToggleQuickTurn();
 
   // Writes the stored switches into the labels.
   void Refresh();

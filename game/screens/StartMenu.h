@@ -21,7 +21,8 @@ class StartMenu : public engine::ComponentT<StartMenu, UIController> {
   engine::Handle<engine::GameObject> StartPanel;
   float delay = 0;  // seconds between the tap and the run
   std::vector<engine::Handle<engine::Renderer>> playerRands;
-  engine::Handle<PlayerShields> shield;  // may be empty: then no render queue changes
+  engine::Handle<PlayerShields> shield;
+  int musicTrack = 0;  // the music loop of this level's look (0 to 2), set by the level  // may be empty: then no render queue changes
 
   // Switches the start content on and writes the level texts.
   void Init();

@@ -19,6 +19,9 @@ void UIInitSystem::Init(engine::ecs::Systems& systems) {
 
   Services::points = engine::Prefs::GetInt("Points", 0);
   PlayerSettings::ApplyStored();
+  // Each level plays the loop of its look, at full level whatever the level before ended on.
+  Services::sound.SetMusicTrack(static_cast<StartMenu&>(*ui.startMenu).musicTrack);
+  Services::sound.SetMusicDucked(false);
   ui.input->Init(world);
   ui.startMenu->Show(true, 0);
   ui.gameFade->Show(false, 1);

@@ -6,12 +6,15 @@
 #include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
+#include "game/screens/LooseMenu.h"
+#include "game/screens/PlayMenu.h"
 #include "game/screens/UIController.h"
 #include "game/screens/WinMenu.h"
 
 namespace Dravent {
 
 using engine::ecs::Inc;
+
 
 void UISystem::Run(engine::ecs::Systems& systems) {
   GameData& data = Shared(systems);
@@ -30,6 +33,9 @@ void UISystem::Run(engine::ecs::Systems& systems) {
     ui.input->gameObject().SetActive(false);
     static_cast<WinMenu&>(*ui.winMenu).ShowPoints();  // the scene loader guarantees its kind
     ui.winMenu->Show(true, 0.5f);
+    // Its counters and its pause button are done with; the outcome screen says it all. At once:
+    // a short fade-out can end a step short of switching its panel off.
+    ui.playMenu->Show(false, 0);
     data.analytics->OnLevelWin(Services::levelNumber);
   }
 
@@ -40,7 +46,10 @@ void UISystem::Run(engine::ecs::Systems& systems) {
     if (ui.looseMenu->_container->activeSelf()) continue;
     engine::Transform* parent = ui.input->transform().parent();
     (parent ? parent->gameObject() : ui.input->gameObject()).SetActive(false);
+    static_cast<LooseMenu&>(*ui.looseMenu).ShowResult(static_cast<PlayMenu&>(*ui.playMenu).courseFraction());
     ui.looseMenu->Show(true, 0.5f);
+    Services::sound.SetMusicDucked(true);  // the loss is heard over it, and the retry
+    ui.playMenu->Show(false, 0);
     data.analytics->OnLevelLoose(Services::levelNumber);
   }
 }

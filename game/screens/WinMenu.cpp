@@ -4,6 +4,7 @@
 
 #include "engine/save/Prefs.h"
 #include "engine/ui/Text.h"
+#include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
 
 namespace Dravent {
@@ -25,6 +26,8 @@ void WinMenu::ShowPoints() {
   if (runPoints) runPoints->text = std::to_string(points);
   if (bestPoints) bestPoints->text = "BEST " + std::to_string(beaten_ ? points : best);
   if (bestBadge) bestBadge->SetActive(beaten_);
+  const int bonus = RunStats::Current().bonusPoints;
+  if (bonusShare) bonusShare->text = bonus > 0 ? "BONUS +" + std::to_string(bonus) : "";
 }
 
 void WinMenu::ContinueButton() {

@@ -1,5 +1,6 @@
 #pragma once
-// The win screen and its two buttons, with the points of this run and the level's best.
+// The win screen and its two buttons, with the points of this run, the bonus game's share of
+// them, and the level's best (bonus included).
 #include <string>
 
 #include "game/screens/UIController.h"
@@ -15,6 +16,7 @@ class WinMenu : public engine::ComponentT<WinMenu, UIController> {
   engine::Handle<engine::Text> runPoints;         // the points earned in this run
   engine::Handle<engine::Text> bestPoints;        // "BEST 40": the level's best before or with this run
   engine::Handle<engine::GameObject> bestBadge;   // "BEST", shown beside the points when they beat the best
+  engine::Handle<engine::Text> bonusShare;        // "BONUS +25": what the bonus game added; empty without; may be unset
 
   // Writes this run's points and the best, and stores a new best. Called as the screen opens.
   void ShowPoints();

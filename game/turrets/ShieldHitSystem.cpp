@@ -24,12 +24,13 @@ void SendBack(Bullet& bullet, const Shield& shield) {
   const float speed = bullet.rb->velocity().Magnitude();
   const Vec3 r = engine::Reflect(bullet.transform().forward(), shield.transform().forward());
   bullet.rb->SetVelocity(Vec3{r.x, 0, r.z} * (1.2f * speed));
-  // A bullet can be sent back more than once (it bounces back into the ring); it counts once.
+  // A bullet can be sent back more than once (it bounces back into the ring); it counts once,
+  // and sounds once, so that what is heard matches what the run counted.
   if (!bullet.wasReturned) {
     bullet.wasReturned = true;
     RunStats::Current().bulletsReturned += 1;
+    Services::sound.Play(SoundId::Return);
   }
-  Services::sound.Play(SoundId::Return);
 
   // The burst is a loose copy at the bullet: it removes itself once it has played out.
   if (const engine::GameObject* fx = shield.color->shieldFX.Get()) {

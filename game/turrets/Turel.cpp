@@ -12,6 +12,7 @@
 #include "game/frame/Constants.h"
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
+#include "game/screens/PlayMenu.h"
 #include "game/turrets/BulletCatcher.h"
 #include "game/turrets/LinePointsPosition.h"
 #include "game/walls/WallPiece.h"
@@ -66,6 +67,7 @@ void Turel::DistructionProgress() {
   if (_pointsToBrake > 0) return;
   isCount = false;
   Services::AddPoints(points);
+  ShowEarnedPoints(scene(), transform().position(), points);
   RunStats::Current().turretsBroken += 1;
   Services::sound.Play(SoundId::TurretBroken);
   Disactivate();

@@ -10,6 +10,7 @@
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
 #include "game/player/SpineRotate.h"
+#include "game/screens/PlayMenu.h"
 #include "game/turrets/Bullet.h"
 #include "game/turrets/Turel.h"
 
@@ -40,6 +41,7 @@ void TurelMan::OnTriggerEnter(engine::Collider& other) {
 
   isActive = false;
   Services::AddPoints(points);
+  ShowEarnedPoints(scene(), transform().position(), points);
   RunStats::Current().menFelled += 1;
   _turel->Disactivate();
   // Left on, the animation and the spine's aim would keep posing bodies that now fall freely.

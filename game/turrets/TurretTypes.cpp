@@ -30,6 +30,14 @@ using engine::TypeRegistry;
 namespace {
 
 void CheckTurel(Turel& t, LoadContext& ctx) {
+  // The numbers the firing loop runs on: past these limits a turret fires bullets that go
+  // nowhere, never fires, or never ends a burst.
+  Above(ctx, "_shootSpeed", t._shootSpeed, 0, "it is the launch impulse, and a bullet launched with none stays at the muzzle");
+  Above(ctx, "_shootDelay", t._shootDelay, 0.0f, "it is the seconds between shots, and a burst without them never fires");
+  AtLeast(ctx, "fireSeria", t.fireSeria, 0, "it counts the further shots of a burst, and a burst below 0 never ends");
+  AtLeast(ctx, "firePouse", t.firePouse, 0.0f, "it is a pause in seconds");
+  AtLeast(ctx, "_distToPlayer", t._distToPlayer, 0.0f, "it is the firing range");
+  AtLeast(ctx, "_pointsToBrake", t._pointsToBrake, 1, "it counts the hits that break the turret");
   Require(ctx, "_tower", t._tower);
   Require(ctx, "_bulletStart", t._bulletStart);
   Require(ctx, "_shootFX", t._shootFX);

@@ -6,6 +6,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "game/frame/Constants.h"
+#include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
 #include "game/player/Shield.h"
 #include "game/walls/WallPiece.h"
@@ -47,6 +48,11 @@ void KinematicSwitcherSmall::OnTriggerEnter(engine::Collider& other) {
   }
 
   Services::AddPoints(points);
+  // Only a thrown shield reaches a bonus target; a shield on the ring takes a toll on the road.
+  if (touched.layer() == PhysicsLayers::thrownShield) {
+    RunStats::Current().bonusPoints += points;
+    Services::sound.Play(SoundId::BonusTarget);
+  }
   scene().Destroy(&holder, kTextLife);
   scene().Destroy(&touched);
   scene().Destroy(&gameObject());

@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
+#include "game/screens/PlayMenu.h"
 #include "game/walls/WallPiece.h"
 
 namespace Dravent {
@@ -28,6 +29,7 @@ void Wall::DistructionProgress() {
 
   isCount = false;
   Services::AddPoints(points);
+  ShowEarnedPoints(scene(), transform().position(), points);
   RunStats::Current().wallsBroken += 1;
   Services::sound.Play(SoundId::WallBroken);
   // The wall's own collider keeps the runner from slipping through the gaps of knocked-out

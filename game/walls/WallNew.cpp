@@ -6,6 +6,7 @@
 #include "game/frame/Constants.h"
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
+#include "game/screens/PlayMenu.h"
 #include "game/turrets/Bullet.h"
 #include "game/walls/WallPieceNew.h"
 
@@ -30,6 +31,7 @@ void WallNew::DistructionProgress() {
   }
 
   Services::AddPoints(points);
+  ShowEarnedPoints(scene(), transform().position(), points);
   RunStats::Current().wallsBroken += 1;
   Services::sound.Play(SoundId::WallBroken);
   ChangeModel();

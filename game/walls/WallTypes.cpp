@@ -40,12 +40,17 @@ void CheckPieceObject(const engine::GameObject& go, LoadContext& ctx) {
 }
 
 void CheckWall(Wall& w, LoadContext& ctx) {
+  AtLeast(ctx, "_pointsToBrake", w._pointsToBrake, 1, "it counts the hits that break the wall");
   if (w._ruins.empty()) ctx.Error("'_ruins' needs at least one WallPiece: a wall breaks by hits on its pieces");
   RequireEach(ctx, "_ruins", w._ruins);
 }
 
 void CheckWallNew(WallNew& w, LoadContext& ctx) {
   if (w.models.empty()) ctx.Error("'models' needs at least one model, stage 0 first");
+  AtLeast(ctx, "_pointsToBrake", w._pointsToBrake, 0, "it is the stage shown first, an index into 'models'");
+  if (!w.models.empty() && w._pointsToBrake >= static_cast<int>(w.models.size()))
+    ctx.Error("'_pointsToBrake' is " + std::to_string(w._pointsToBrake) + ", but the wall has " +
+              std::to_string(w.models.size()) + " models (stages 0 to " + std::to_string(w.models.size() - 1) + ")");
   RequireEach(ctx, "models", w.models);
   RequireEach(ctx, "_ruins", w._ruins);
   if (!w.gameObject().GetComponent<engine::Collider>())
@@ -89,7 +94,10 @@ void RegisterWallTypes() {
   TypeRegistry::Register<WallPiece>("WallPiece")
       .Field("startVelocity", &WallPiece::startVelocity)
       .Field("delay", &WallPiece::delay)
-      .OnLoaded([](WallPiece& p, LoadContext& ctx) { CheckPieceObject(p.gameObject(), ctx); });
+      .OnLoaded([](WallPiece& p, LoadContext& ctx) {
+        AtLeast(ctx, "delay", p.delay, 0.0f, "it is the seconds a released piece lies before it fades");
+        CheckPieceObject(p.gameObject(), ctx);
+      });
 
   TypeRegistry::Register<WallPieceNew>("WallPieceNew")
       .Field("startVelocity", &WallPieceNew::startVelocity)

@@ -86,6 +86,8 @@ TEST_F(ComfortsTest, AScriptedPauseChangesNothingButTheFrameCountAndItsRecording
   json want = Line(straight.out);
   ASSERT_EQ(want["state"], "won") << straight.out;
   want["frames"] = kFrames + kPause;
+  // The three buttons tapped on the pause and settings screens click; nothing else differs.
+  want["sounds"]["button"] = want["sounds"]["button"].get<int>() + 3;
 
   struct Case {
     const char* name;

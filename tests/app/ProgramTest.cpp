@@ -191,7 +191,7 @@ TEST_F(ProgramTest, TheSceneFlagOpensASceneAndLeavesStoredProgressAlone) {
                     std::string(DEFLECT_TEST_DATA) + "/scripts/level1_run.json"});
   ASSERT_EQ(won.code, 0) << won.err;
   EXPECT_NE(won.err.find("Level 1 Win"), std::string::npos) << won.err;
-  EXPECT_NE(won.out.find("\"scene\": 2, \"level\": 2, \"points\": 55"), std::string::npos) << won.out;
+  EXPECT_NE(won.out.find("\"scene\": 2, \"level\": 2, \"points\": 95"), std::string::npos) << won.out;
   // In a window too.
   Result shot = run({"--frames", "3", "--size", "90x160", "--screenshot", (tmp_ / "shot.png").string(), "--scene", "2"},
                     /*draws=*/true);
@@ -424,15 +424,18 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
   const std::string scripts = std::string(DEFLECT_TEST_DATA) + "/scripts/";
   const Case cases[] = {
       {DEFLECT_TAP_SCRIPT, 1, "1500", {"\"state\": \"lost\""}},
-      // Level 1: three of its turrets, the red one in the road among them (15 each), and its one wall (10).
+      // Level 1: three of its turrets, the red one in the road among them (15 each), its one wall
+      // (10), and three bonus targets (25, 10 and 5).
       {scripts + "level1_run.json", 1, "2700",
-       {"\"state\": \"won\"", "\"points\": 55", "\"walls\": {\"total\": 1, \"broken\": 1}", "\"shields_thrown\": 3"}},
+       {"\"state\": \"won\"", "\"points\": 95", "\"walls\": {\"total\": 1, \"broken\": 1}", "\"shields_thrown\": 3",
+        "\"bonus_points\": 40"}},
       // Level 2: two turrets (15 each), the staged and the brick wall (10 each), the toll before
-      // the finish (10), which takes a shield: two are left to throw. The gate is opened by its
-      // switch, which breaks no wall; the turrets beside the road are passed, not broken.
+      // the finish (10), which takes a shield: two are left to throw, for two bonus targets (25
+      // and 10). The gate is opened by its switch, which breaks no wall; the turrets beside the
+      // road are passed, not broken.
       {scripts + "level2_run.json", 2, "2510",
-       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 60", "\"walls\": {\"total\": 4, \"broken\": 2}",
-        "\"shields_thrown\": 2", "\"turrets\": {\"total\": 10, \"broken\": 2}"}},
+       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 95", "\"bonus_points\": 35",
+        "\"walls\": {\"total\": 4, \"broken\": 2}", "\"shields_thrown\": 2", "\"turrets\": {\"total\": 10, \"broken\": 2}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -467,11 +470,11 @@ TEST_F(ProgramTest, ContinueStoresTheNextLevelAndRetryReloadsTheSameOne) {
   ASSERT_EQ(won.code, 0) << won.err;
   EXPECT_NE(won.err.find("Level 1 Win"), std::string::npos) << won.err;
   const std::string prefs = Slurp(data / "prefs.json");
-  for (const char* kv : {"\"Scene\": 2", "\"Level\": 2", "\"Points\": 55"})
+  for (const char* kv : {"\"Scene\": 2", "\"Level\": 2", "\"Points\": 95", "\"Best1\": 95"})
     EXPECT_NE(prefs.find(kv), std::string::npos) << kv << " in " << prefs;
   Result next = run("60", "");
   ASSERT_EQ(next.code, 0) << next.err;
-  EXPECT_NE(next.out.find("\"scene\": 2, \"level\": 2, \"points\": 55"), std::string::npos) << next.out;
+  EXPECT_NE(next.out.find("\"scene\": 2, \"level\": 2, \"points\": 95"), std::string::npos) << next.out;
 
   fs::remove_all(data);
   Result retried = run("1460", "level1_die_restart.json");
@@ -521,7 +524,7 @@ void ExpectTheSoundsOfTheRun(const nlohmann::json& line) {
   ASSERT_TRUE(line.contains("sounds"));
   const nlohmann::json& s = line["sounds"];
   EXPECT_EQ(s["shot"], line["bullets"]["fired"]);
-  EXPECT_GE(s["return"], line["bullets"]["returned"]);  // a bullet sent back twice sounds twice, counts once
+  EXPECT_EQ(s["return"], line["bullets"]["returned"]);  // a bullet sent back twice sounds once, as it counts once
   EXPECT_EQ(s["hit_runner"], line["bullets"]["hit_runner"]);
   EXPECT_EQ(s["turret_broken"], line["turrets"]["broken"]);
   EXPECT_EQ(s["wall_broken"], line["walls"]["broken"]);

@@ -160,6 +160,67 @@ TEST_F(CheckFolderTest, OneSceneFileIsCheckedWithTheAssetsFolderItLiesIn) {
   EXPECT_NE(tmplText.find("is a template"), std::string::npos) << tmplText;
 }
 
+// Templates and objects past the limits of a load: a chain deeper than instances may nest (once
+// a stack overflow at a few thousand files), trees of templates that multiply their objects,
+// and objects nested deep across files. Each is one mistake that names the limit and the files,
+// found at once; up to each limit the files load.
+TEST_F(CheckFolderTest, TemplatesAndObjectsPastTheLoadLimitsAreOneMistakeNamingTheFiles) {
+  fs::create_directories(dir_ / "t");
+  // A scene holding the first of `files` templates, each holding `copies` instances of the next.
+  auto templates = [&](const std::string& name, int files, int copies) {
+    for (int i = 0; i < files; ++i) {
+      std::string children;
+      for (int c = 0; i + 1 < files && c < copies; ++c)
+        children += std::string(c ? ", " : "") + "{\"template\": \"t/" + name + std::to_string(i + 1) + ".json\"}";
+      Write("t/" + name + std::to_string(i) + ".json",
+            "{\"object\": {\"name\": \"N\", \"children\": [" + children + "]}}");
+    }
+    Write("scenes/" + name + ".json", "{\"objects\": [{\"template\": \"t/" + name + "0.json\"}]}");
+  };
+  // `inScene` objects nested in the scene, the last holding a template of `inTemplate` nested objects.
+  auto nested = [&](const std::string& name, int inScene, int inTemplate) {
+    auto chain = [](int n, const std::string& innermost) {
+      std::string s = innermost;
+      for (int i = 0; i < n; ++i) s = "{\"name\": \"o\", \"children\": [" + s + "]}";
+      return s;
+    };
+    Write("t/" + name + ".json", "{\"object\": " + chain(inTemplate - 1, "{\"name\": \"last\"}") + "}");
+    Write("scenes/" + name + ".json",
+          "{\"objects\": [" + chain(inScene, "{\"template\": \"t/" + name + ".json\"}") + "]}");
+  };
+  struct Case {
+    std::string scene;
+    std::string said;  // the one mistake, or "" when the scene loads
+  };
+  templates("Chain", 16, 1);
+  templates("Deeper", 17, 1);
+  templates("Thousands", 3000, 1);
+  templates("Doubling", 16, 2);
+  templates("Small", 8, 2);
+  nested("Deep", 30, 34);
+  nested("TooDeep", 30, 35);
+  const Case table[] = {
+      {"Chain", ""},
+      {"Deeper", "templates nest deeper than 16 instances: scenes/Deeper.json > t/Deeper0.json > t/Deeper1.json > "},
+      {"Thousands", "t/Thousands14.json > t/Thousands15.json > t/Thousands16.json"},
+      {"Doubling", "the load makes more than 50000 objects, at scenes/Doubling.json > t/Doubling0.json > "},
+      {"Small", ""},
+      {"Deep", ""},
+      {"TooDeep", "objects nest deeper than 64 levels, across the files scenes/TooDeep.json > t/TooDeep.json"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.scene);
+    auto [code, text] = Check(dir_ / ("scenes/" + c.scene + ".json"));
+    if (c.said.empty()) {
+      EXPECT_EQ(code, 0) << text;
+      continue;
+    }
+    EXPECT_EQ(code, 1) << text;
+    EXPECT_NE(text.find("1 file(s) checked, 1 mistake(s)"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find(c.said), std::string::npos) << text.substr(0, 2000);
+  }
+}
+
 TEST_F(CheckFolderTest, FileNamesThatAreNotFilesAreMistakesNotAborts) {
   // A template or an asset that names a folder.
   Write("scenes/Dot.json", R"({"name": "Dot", "objects": [{"template": "."}]})");

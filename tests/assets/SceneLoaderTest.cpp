@@ -267,6 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"OverrideUnresolvedRequired.json", "/Hud", "TestPanel.mover", "did you mean 'Player'?"},
         Mistake{"MissingRequiredAsset.json", "/Root", "", "cannot open the file 'colors/Missing.json'"},
         Mistake{"NearType.json", "/Root", "components[0]", "unknown component type 'TestMoverr'; did you mean 'TestMover'?"},
+        Mistake{"NearOverrideType.json", "/Root/T1", "fields.TestMoverr",
+                "no TestMoverr component to override; did you mean 'TestMover'? (known: TestMover)"},
+        Mistake{"NearTemplate.json", "/Root/T1", "template",
+                "cannot open the file 'templates/Turet.json': No such file or directory; did you mean 'templates/Turret.json'?"},
+        Mistake{"UnknownColour.json", "/Root", "TestMover.color",
+                "cannot open the file 'colors/Pink.json': No such file or directory ('colors/' holds Blue.json, Red.json)"},
+        Mistake{"RootLoop.json", "/Root/#0", "",
+                "through the loop templates/broken/RootLoopA.json > templates/broken/RootLoopB.json > "
+                "templates/broken/RootLoopA.json"},
+        Mistake{"RootSelf.json", "/Root/#0", "",
+                "through the loop templates/broken/RootSelf.json > templates/broken/RootSelf.json"},
         Mistake{"NearField.json", "/Root", "TestPanel",
                 "unknown field 'flsh' of TestPanel; did you mean 'flash'? (known: flash, fades, shade, mover)"}),
     [](const ::testing::TestParamInfo<Mistake>& i) {

@@ -1,5 +1,6 @@
 // The mixer on the real bank: many plays in one frame neither clip nor take more than the voice
-// limit, the quietest voice gives way, the switches silence, and the music wraps without a seam.
+// limit, the quietest voice gives way, the switches silence, the music wraps without a seam,
+// changes loop from its beginning and ducks with a glide.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,7 +112,7 @@ TEST(Mixer, SwitchingEffectsOffSilencesThemAndKeepsNewOnesOut) {
 
 TEST(Mixer, TheMusicWrapsAtItsLoopAndItsSwitchSilencesIt) {
   Mixer mixer(Bank());
-  const std::size_t loop = Bank().music.size();
+  const std::size_t loop = Bank().music[0].size();
   const std::vector<float> out = MixFor(mixer, static_cast<int>(loop) + 3000);
   // Past the loop's end the mixer plays its start again, sample for sample.
   for (std::size_t k = 0; k < 3000; ++k) ASSERT_EQ(out[loop + k], out[k]) << k;
@@ -120,6 +121,50 @@ TEST(Mixer, TheMusicWrapsAtItsLoopAndItsSwitchSilencesIt) {
   mixer.SetMusicEnabled(false);
   MixFor(mixer, kBlock);
   EXPECT_EQ(Peak(MixFor(mixer, kRate / 4)), 0.0f);
+}
+
+// A change of loop fades the old one out and starts the new one from its beginning; ducking
+// glides the music down to its ducked level and back, and the music keeps its place.
+TEST(Mixer, AChangeOfLoopStartsItFromItsBeginningAndDuckingGlidesDownAndBack) {
+  Mixer mixer(Bank());
+  MixFor(mixer, kRate);  // a second of track 0
+  mixer.SetMusicTrack(1);
+  EXPECT_EQ(mixer.musicTrack(), 1);
+  const std::vector<float> out = MixFor(mixer, kRate / 2);
+  // Within the first 20 ms the old loop has faded out and the new one begun from its first
+  // sample: from then on the mix is track 1, sample for sample, at the music's gain.
+  const std::vector<float>& loop = Bank().music[1];
+  const std::size_t from = kRate / 25;  // past the fade and the ramp up
+  bool found = false;
+  for (std::size_t start = 0; start < static_cast<std::size_t>(kRate / 50) && !found; ++start) {
+    found = true;
+    for (std::size_t k = from; k < from + 2000; ++k)
+      if (std::fabs(out[k] - Mixer::kMusicGain * loop[k - start]) > 1e-5f) {
+        found = false;
+        break;
+      }
+  }
+  EXPECT_TRUE(found) << "track 1 from its beginning";
+
+  // Ducking, against a mixer in step that is not ducked: the music glides down over a fraction
+  // of a second to its ducked level, keeps its place, and glides back.
+  Mixer plain(Bank()), ducked(Bank());
+  MixFor(plain, kRate / 2);
+  MixFor(ducked, kRate / 2);
+  auto ratioAfter = [&](int samples) {
+    const std::vector<float> a = MixFor(plain, samples), b = MixFor(ducked, samples);
+    // The last loud sample of the block tells the level at its end.
+    for (std::size_t k = a.size(); k-- > 0;)
+      if (std::fabs(a[k]) > 0.02f) return b[k] / a[k];
+    return 0.0f;
+  };
+  ducked.SetMusicDucked(true);
+  const float early = ratioAfter(kRate / 20);
+  EXPECT_GT(early, 0.8f) << "a glide, not a cut";
+  EXPECT_LT(early, 0.99f);
+  EXPECT_NEAR(ratioAfter(kRate), Mixer::kDuckedLevel, 1e-3f);
+  ducked.SetMusicDucked(false);
+  EXPECT_NEAR(ratioAfter(kRate), 1.0f, 1e-3f);
 }
 
 }  // namespace

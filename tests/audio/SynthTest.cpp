@@ -63,10 +63,12 @@ TEST(Synth, TheSameRecipeMakesTheSameSamplesAtEveryStart) {
   }
 }
 
-TEST(Synth, TheMusicLoopIsQuietAndItsEndRunsIntoItsStart) {
-  const std::vector<float> m = SynthesizeMusicLoop(kRate);
-  ASSERT_EQ(m.size(), static_cast<std::size_t>(std::lround(MusicLoopSeconds() * kRate)));
-  EXPECT_GE(MusicLoopSeconds(), 4.0f);  // a few bars, not a buzz
+TEST(Synth, EveryMusicLoopIsQuietAndItsEndRunsIntoItsStart) {
+  for (int track = 0; track < kMusicTracks; ++track) {
+  SCOPED_TRACE("track " + std::to_string(track));
+  const std::vector<float> m = SynthesizeMusicLoop(kRate, track);
+  ASSERT_EQ(m.size(), static_cast<std::size_t>(std::lround(MusicLoopSeconds(track) * kRate)));
+  EXPECT_GE(MusicLoopSeconds(track), 4.0f);  // a few bars, not a buzz
   EXPECT_NEAR(Peak(m), 0.5f, 1e-4f);
   // Sound carries across the seam as across any other bar line: the loop does not fade out
   // before its end nor in after its start.
@@ -91,6 +93,24 @@ TEST(Synth, TheMusicLoopIsQuietAndItsEndRunsIntoItsStart) {
   const float typicalBend = bends[bends.size() * 99 / 100];
   EXPECT_LE(bend(0), typicalBend);
   EXPECT_LE(bend(m.size() - 1), typicalBend);
+  }
+}
+
+// The loops are music of their own, not one loop at other lengths: different keys and tempos.
+TEST(Synth, TheMusicLoopsDiffer) {
+  for (int a = 0; a < kMusicTracks; ++a)
+    for (int b = a + 1; b < kMusicTracks; ++b) {
+      SCOPED_TRACE(std::to_string(a) + " and " + std::to_string(b));
+      EXPECT_NE(MusicLoopSeconds(a), MusicLoopSeconds(b));
+      const std::vector<float> x = SynthesizeMusicLoop(kRate, a), y = SynthesizeMusicLoop(kRate, b);
+      double dot = 0, xx = 0, yy = 0;
+      for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+        dot += x[i] * y[i];
+        xx += x[i] * x[i];
+        yy += y[i] * y[i];
+      }
+      EXPECT_LT(std::fabs(dot) / std::sqrt(xx * yy), 0.5) << "barely alike";
+    }
 }
 
 }  // namespace

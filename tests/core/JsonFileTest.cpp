@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/core/JsonFile.h"
@@ -33,6 +34,15 @@ class JsonFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// depth openings around a 1, each closed by close.
+std::string Nested(int depth, const std::string& open, const std::string& close) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += "1";
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
+
 TEST_F(JsonFileTest, OneValueIsReadAndAnythingAfterItBreaksTheFile) {
   struct Case {
     std::string bytes;
@@ -51,6 +61,10 @@ TEST_F(JsonFileTest, OneValueIsReadAndAnythingAfterItBreaksTheFile) {
       {"", JsonFileStatus::Malformed, "syntax error"},
       {"[1e400]", JsonFileStatus::Malformed, "1e400"},
       {std::string(300, '[') + std::string(300, ']'), JsonFileStatus::Malformed, "deeper than 200"},
+      // The limit itself is allowed; lists and objects count alike.
+      {std::string(200, '[') + std::string(200, ']'), JsonFileStatus::Ok, ""},
+      {Nested(200, "{\"a\": ", "}"), JsonFileStatus::Ok, ""},
+      {Nested(201, "{\"a\": ", "}"), JsonFileStatus::Malformed, "deeper than 200"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.bytes);
@@ -63,6 +77,28 @@ TEST_F(JsonFileTest, OneValueIsReadAndAnythingAfterItBreaksTheFile) {
   std::string problem;
   ASSERT_EQ(ReadJsonFile(Write("ok.json", "{\"a\": [1, 2]}"), j, problem), JsonFileStatus::Ok);
   EXPECT_EQ(j["a"][1], 2);
+}
+
+// The reader that checks depth builds the value in one pass: a long list of objects comes back
+// whole and in order (the quadratic cost of the library's checking parser is guarded by the
+// fuzz targets' time limit on a large scene among their regressions).
+TEST_F(JsonFileTest, ALongListOfObjectsIsReadWholeAndTheDepthLimitIsTheCallers) {
+  std::string text = "[";
+  for (int i = 0; i < 50000; ++i) text += (i ? ",{\"i\":" : "{\"i\":") + std::to_string(i) + ",\"c\":[{}]}";
+  text += "]";
+  nlohmann::json j;
+  std::string problem;
+  ASSERT_EQ(ReadJsonFile(Write("list.json", text), j, problem), JsonFileStatus::Ok) << problem;
+  ASSERT_EQ(j.size(), 50000u);
+  EXPECT_EQ(j[0]["i"], 0);
+  EXPECT_EQ(j[49999]["i"], 49999);
+  EXPECT_TRUE(j[123]["c"][0].is_object());
+
+  EXPECT_EQ(ParseJsonText("[[[1]]]", j, problem, 2), JsonFileStatus::Malformed);
+  EXPECT_NE(problem.find("deeper than 2 levels"), std::string::npos) << problem;
+  // A reader that never walks values recursively may allow any depth (input scripts do).
+  EXPECT_EQ(ParseJsonText(Nested(20000, "[", "]"), j, problem, std::numeric_limits<int>::max()), JsonFileStatus::Ok)
+      << problem;
 }
 
 TEST_F(JsonFileTest, OnlyARegularFileWithinTheCeilingIsRead) {

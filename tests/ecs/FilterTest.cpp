@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/ecs/World.h"
@@ -336,6 +337,319 @@ TEST_F(FilterTest, StaysEqualToABruteForceScanUnderRandomChanges) {
     ASSERT_EQ(Members(f1), expected(true, false, false, false)) << "round " << round;
     ASSERT_EQ(Members(f2), expected(true, true, true, false)) << "round " << round;
     ASSERT_EQ(Members(f3), expected(false, true, true, true)) << "round " << round;
+  }
+}
+
+// Each<...> runs under the rules of the range-for; these run it on the three kinds of filter that
+// read records differently: by lookup (several types), by position in the one pool it follows
+// (one type, none excluded) and by position in the pools it owns (packed).
+enum class EachKind { kLookups, kFollowsPool, kPacked };
+
+class FilterEachTest : public FilterTest, public ::testing::WithParamInterface<EachKind> {
+ protected:
+  // The filter under test; every entity made by Make has A and B, so all three have the same members.
+  Filter& Subject() {
+    switch (GetParam()) {
+      case EachKind::kLookups:
+        return world.Filter<Inc<A, B>>();
+      case EachKind::kFollowsPool:
+        return world.Filter<Inc<A>>();
+      case EachKind::kPacked:
+        return world.PackedFilter<Inc<A, B>>();
+    }
+    return world.Filter<Inc<A>>();
+  }
+  // n entities with A and B whose values are their ids, in a shuffled pool order.
+  std::vector<int> Make(int n) {
+    std::vector<int> made;
+    for (int i = 0; i < n + n / 2; ++i) {
+      const int e = world.NewEntity();
+      a.Add(e).value = e;
+      b.Add(e).value = e;
+      made.push_back(e);
+    }
+    std::vector<int> kept;
+    for (int i = 0; i < static_cast<int>(made.size()); ++i) {
+      if (i % 3 == 1) world.DelEntity(made[i]);  // moves later records into the holes
+      else kept.push_back(made[i]);
+    }
+    return kept;
+  }
+  // Every record belongs to its entity; the filter holds exactly the matches; a packed filter's
+  // members' records lead its pools in its order, and a one-type filter is in its pool's order.
+  void ExpectConsistent() {
+    Filter& filter = Subject();
+    std::vector<int> matches;
+    for (int e : a.GetEntities()) {
+      EXPECT_EQ(a.Get(e).value, e);
+      if (b.Has(e)) matches.push_back(e);
+    }
+    for (int e : b.GetEntities()) EXPECT_EQ(b.Get(e).value, e);
+    if (GetParam() == EachKind::kFollowsPool) matches = Sorted(a.GetEntities());
+    // The orders first: a range-for over the filter would put them right when it ends.
+    const std::vector<int>& members = filter.GetEntities();
+    if (GetParam() == EachKind::kPacked) {
+      for (const SparseSet* pool : {static_cast<const SparseSet*>(&a), static_cast<const SparseSet*>(&b)}) {
+        const std::vector<int>& records = pool->GetEntities();
+        ASSERT_GE(records.size(), members.size());
+        EXPECT_TRUE(std::equal(members.begin(), members.end(), records.begin())) << "records out of place";
+      }
+    } else if (GetParam() == EachKind::kFollowsPool) {
+      EXPECT_EQ(members, a.GetEntities());
+    }
+    EXPECT_EQ(Members(filter), Sorted(matches));
+  }
+};
+
+TEST_P(FilterEachTest, HandsOutEveryMemberOnceWithItsOwnRecord) {
+  const std::vector<int> kept = Make(12);
+  Filter& filter = Subject();
+  std::vector<int> seen;
+  filter.Each<A>([&](int e, A& record) {
+    EXPECT_EQ(record.value, e);
+    seen.push_back(e);
+  });
+  EXPECT_EQ(seen, filter.GetEntities());  // in the filter's order, which a packed filter's pools share
+  EXPECT_EQ(Sorted(seen), Sorted(kept));
+  int visits = 0;
+  if (GetParam() == EachKind::kFollowsPool) {
+    filter.Each<A>([&](A&) { ++visits; });  // records alone
+  } else {
+    filter.Each<B, A>([&](B& second, A& first) {  // records alone, in the order asked for
+      EXPECT_EQ(first.value, second.value);
+      ++visits;
+    });
+  }
+  EXPECT_EQ(visits, static_cast<int>(kept.size()));
+  EXPECT_FALSE(filter.IsLocked());
+  ExpectConsistent();
+}
+
+TEST_P(FilterEachTest, ChangesDuringAPassFollowTheRangeForRules) {
+  const std::vector<int> kept = Make(10);
+  Filter& filter = Subject();
+  const std::vector<int> order = filter.GetEntities();
+  std::vector<int> visited;
+  int reused = -1;
+  filter.Each<A>([&](int e, A& record) {
+    EXPECT_EQ(record.value, e) << "a handed-out entity has its own record";
+    visited.push_back(e);
+    if (e == order[1]) {
+      world.DelEntity(e);         // the one being visited
+      world.DelEntity(order[4]);  // one not reached yet
+      reused = world.NewEntity();  // takes order[4]'s id: created during the pass, not visited
+      a.Add(reused).value = reused;
+      b.Add(reused).value = reused;
+      a.Del(order[6]);  // leaves (B keeps it alive): not visited
+      b.Del(order[2]);  // leaves the two-type filters only
+      a.Get(order[7]).value = order[7];
+      EXPECT_EQ(filter.GetEntitiesCount(), static_cast<int>(order.size()));
+    }
+  });
+  std::vector<int> expected;
+  for (int i = 0; i < static_cast<int>(order.size()); ++i)
+    if (i != 4 && i != 6 && (i != 2 || GetParam() == EachKind::kFollowsPool)) expected.push_back(order[i]);
+  EXPECT_EQ(visited, expected);
+  EXPECT_EQ(reused, order[4]);
+  EXPECT_TRUE(filter.IsLocked() == false);
+  ExpectConsistent();
+  // The next pass sees the joiner and runs on the restored order.
+  std::vector<int> next;
+  filter.Each<A>([&](int e, A& record) {
+    EXPECT_EQ(record.value, e);
+    next.push_back(e);
+  });
+  EXPECT_EQ(Sorted(next), Members(filter));
+}
+
+TEST_P(FilterEachTest, NestedPassesAndRangeForsApplyChangesWhenTheOutermostEnds) {
+  const std::vector<int> kept = Make(8);
+  Filter& filter = Subject();
+  const std::vector<int> order = filter.GetEntities();
+  int outer = 0;
+  filter.Each<A>([&](int e, A&) {
+    ++outer;
+    if (e != order[0]) return;
+    for (int inner : filter) {
+      if (inner == order[1]) {
+        a.Del(order[3]);
+        b.Del(order[3]);  // gone
+      }
+    }
+    int innerEach = 0;
+    filter.Each<A>([&](int, A&) { ++innerEach; });
+    EXPECT_EQ(innerEach, static_cast<int>(order.size()) - 1);
+    EXPECT_TRUE(filter.IsLocked());
+  });
+  EXPECT_EQ(outer, static_cast<int>(order.size()) - 1);
+  ExpectConsistent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FilterEachTest,
+                         ::testing::Values(EachKind::kLookups, EachKind::kFollowsPool, EachKind::kPacked),
+                         [](const ::testing::TestParamInfo<EachKind>& info) {
+                           switch (info.param) {
+                             case EachKind::kLookups: return std::string("Lookups");
+                             case EachKind::kFollowsPool: return std::string("FollowsPool");
+                             case EachKind::kPacked: return std::string("Packed");
+                           }
+                           return std::string();
+                         });
+
+TEST_F(FilterTest, PackedFiltersAreCachedApartFromPlainOnesAndOwnTheirPools) {
+  const auto entities = MakeWithA(5);
+  for (int e : entities) b.Add(e).value = e;
+  c.Add(entities[1]);
+  auto& packed = world.PackedFilter<Inc<A, B>, Exc<C>>();
+  auto& plain = world.Filter<Inc<A, B>, Exc<C>>();
+  EXPECT_TRUE(packed.IsPacked());
+  EXPECT_FALSE(plain.IsPacked());
+  Filter* reordered = &world.PackedFilter<Inc<B, A>, Exc<C>>();
+  EXPECT_EQ(reordered, &packed);
+  EXPECT_NE(&plain, &packed);
+  EXPECT_EQ(a.GetOwner(), &packed);
+  EXPECT_EQ(b.GetOwner(), &packed);
+  EXPECT_EQ(c.GetOwner(), nullptr);
+  EXPECT_EQ(Members(packed), Members(plain));
+  // Made over existing entities, it lays their records out at once.
+  const std::vector<int>& members = packed.GetEntities();
+  EXPECT_TRUE(std::equal(members.begin(), members.end(), a.GetEntities().begin()));
+  EXPECT_TRUE(std::equal(members.begin(), members.end(), b.GetEntities().begin()));
+}
+
+// Pool::Each over a pool that a packed filter owns keeps its own rules while entities join and
+// leave that filter: the owner does not move records until the pass ends.
+TEST_F(FilterTest, PoolEachOverAnOwnedPoolVisitsEveryRecordOnceWhileItsOwnerChanges) {
+  std::vector<int> entities;
+  for (int i = 0; i < 12; ++i) {
+    const int e = world.NewEntity();
+    d.Add(e).value = e;
+    if (i % 3 == 0) b.Add(e).value = e;
+    entities.push_back(e);
+  }
+  auto& packed = world.PackedFilter<Inc<B, D>>();
+  std::vector<int> seen;
+  d.Each([&](int e, D& record) {
+    EXPECT_EQ(record.value, e);
+    seen.push_back(e);
+    if (b.Has(e)) {
+      b.Del(e);  // leaves the packed filter
+    } else {
+      b.Add(e).value = e;  // joins it
+    }
+  });
+  EXPECT_EQ(Sorted(seen), entities);
+  // Laid out again when the pass ended.
+  const std::vector<int>& order = packed.GetEntities();
+  EXPECT_TRUE(std::equal(order.begin(), order.end(), d.GetEntities().begin()));
+  EXPECT_TRUE(std::equal(order.begin(), order.end(), b.GetEntities().begin()));
+  std::vector<int> members;
+  for (int i = 0; i < 12; ++i)
+    if (i % 3 != 0) members.push_back(entities[i]);
+  EXPECT_EQ(Members(packed), members);
+  for (int e : entities) EXPECT_EQ(d.Get(e).value, e);
+  for (int e : b.GetEntities()) EXPECT_EQ(b.Get(e).value, e);
+}
+
+// Random changes inside and outside Each passes over a packed filter, a one-type filter and a
+// filter read by lookups, and inside Pool::Each over an owned pool: after every pass the members
+// are the matches, every record is its entity's, and the walked orders hold.
+TEST_F(FilterTest, EachPassesAndPackedFiltersStayEqualToABruteForceScanUnderRandomChanges) {
+  std::mt19937 random(4321);
+  auto& packed = world.PackedFilter<Inc<B, D>, Exc<C>>();
+  auto& followsA = world.Filter<Inc<A>>();
+  auto& lookups = world.Filter<Inc<A, B>, Exc<C>>();
+  const auto add = [&](int type, int e) {
+    if (type == 0) a.Add(e).value = e;
+    if (type == 1) b.Add(e).value = e;
+    if (type == 2) c.Add(e);
+    if (type == 3) d.Add(e).value = e;
+  };
+  const auto mutate = [&] {
+    const int e = static_cast<int>(random() % 48);
+    switch (random() % 6) {
+      case 0:
+        if (world.GetEntitiesCount() < 48) {
+          const int fresh = world.NewEntity();
+          add(static_cast<int>(random() % 4), fresh);
+        }
+        break;
+      case 1:
+        world.DelEntity(e);
+        break;
+      default: {
+        if (!world.IsAlive(e)) break;
+        const int type = static_cast<int>(random() % 4);
+        SparseSet* pools[] = {&a, &b, &c, &d};
+        if (!pools[type]->Has(e)) {
+          add(type, e);
+        } else if (type == 0) {
+          a.Del(e);
+        } else if (type == 1) {
+          b.Del(e);
+        } else if (type == 2) {
+          c.Del(e);
+        } else {
+          d.Del(e);
+        }
+      }
+    }
+  };
+  const auto check = [&](int round) {
+    std::vector<int> inPacked, inFollows, inLookups;
+    for (int e = 0; e < 48; ++e) {
+      if (!world.IsAlive(e)) continue;
+      if (a.Has(e)) {
+        ASSERT_EQ(a.Get(e).value, e) << "round " << round;
+        inFollows.push_back(e);
+      }
+      if (b.Has(e)) {
+        ASSERT_EQ(b.Get(e).value, e) << "round " << round;
+      }
+      if (d.Has(e)) {
+        ASSERT_EQ(d.Get(e).value, e) << "round " << round;
+      }
+      if (b.Has(e) && d.Has(e) && !c.Has(e)) inPacked.push_back(e);
+      if (a.Has(e) && b.Has(e) && !c.Has(e)) inLookups.push_back(e);
+    }
+    // The orders first: a range-for over a filter would put them right when it ends.
+    const std::vector<int>& order = packed.GetEntities();
+    ASSERT_TRUE(std::equal(order.begin(), order.end(), b.GetEntities().begin())) << "round " << round;
+    ASSERT_TRUE(std::equal(order.begin(), order.end(), d.GetEntities().begin())) << "round " << round;
+    ASSERT_EQ(followsA.GetEntities(), a.GetEntities()) << "round " << round;
+    ASSERT_EQ(Members(packed), inPacked) << "round " << round;
+    ASSERT_EQ(Members(followsA), inFollows) << "round " << round;
+    ASSERT_EQ(Members(lookups), inLookups) << "round " << round;
+  };
+  for (int round = 0; round < 400; ++round) {
+    // A handed-out entity still matches, and its records are its own.
+    const auto visit = [&](bool matches, int e, auto&... records) {
+      ASSERT_TRUE(world.IsAlive(e) && matches) << "round " << round;
+      for (const int value : {records.value...}) ASSERT_EQ(value, e) << "round " << round;
+      for (int i = 0; i < 2; ++i) mutate();
+    };
+    switch (round % 4) {
+      case 0:
+        packed.Each<D, B>([&](int e, D& rd, B& rb) {
+          visit(!c.Has(e), e, rd, rb);
+          if (random() % 5 == 0) packed.Each<B>([&](int inner, B& rb2) { visit(!c.Has(inner), inner, rb2); });
+        });
+        break;
+      case 1:
+        followsA.Each<A>([&](int e, A& ra) { visit(a.Has(e), e, ra); });
+        break;
+      case 2:
+        lookups.Each<B, A>([&](int e, B& rb, A& ra) { visit(!c.Has(e), e, rb, ra); });
+        break;
+      case 3:
+        d.Each([&](int e, D& rd) {
+          ASSERT_EQ(rd.value, e) << "round " << round;
+          if (random() % 2) mutate();
+        });
+        break;
+    }
+    for (int i = 0; i < 3; ++i) mutate();
+    check(round);
   }
 }
 

@@ -1,6 +1,15 @@
 // Level events reach the debug log (exact lines) and the analytics service (in order).
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +108,74 @@ TEST(JsonlAnalyticsSink, UnwritableFileDropsTheEventWithoutFailingTheGame) {
   sink.GameStarted("1");
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("blocked.jsonl"), std::string::npos) << err;
+}
+
+// The file's lines, each checked to be one whole JSON object.
+std::vector<nlohmann::json> WholeLines(const std::filesystem::path& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  text.assign(std::istreambuf_iterator<char>(in), {});
+  std::vector<nlohmann::json> lines;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);) {
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_TRUE(j.is_object()) << "a torn line: " << line;
+    lines.push_back(j);
+  }
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << "the file ends inside a line";
+  return lines;
+}
+
+TEST(JsonlAnalyticsSink, AFullDiskLeavesWholeLinesOnlyAndATornLastLineIsCutOff) {
+  testing::TempDataDir dir;
+  const std::filesystem::path file = dir.path() / "events.jsonl";
+  JsonlAnalyticsSink sink(file.string());
+  sink.GameStarted("1");
+  const auto whole = std::filesystem::file_size(file);
+
+  // A disk with room for half an event: a child process whose files may grow no further.
+  ::testing::internal::CaptureStderr();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(whole + whole / 2), static_cast<rlim_t>(whole + whole / 2)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    sink.GameFinished(true, 0, "1", {});
+    sink.GameStarted("2");
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // (The message itself is cut short: the captured stderr is a file under the same limit.)
+  EXPECT_NE(err.find("writing " + file.string() + " failed"), std::string::npos) << err;
+  std::string text;
+  EXPECT_EQ(WholeLines(file, text).size(), 1u) << text;
+
+  // Room again: the next event is a line of its own.
+  sink.GameStarted("3");
+  std::vector<nlohmann::json> lines = WholeLines(file, text);
+  ASSERT_EQ(lines.size(), 2u) << text;
+  EXPECT_EQ(lines[1]["level"], "3");
+
+  // A line torn by a power cut, or by a writer of old: cut off before the next event.
+  std::ofstream(file, std::ios::app | std::ios::binary) << R"({"event": "game_fin)";
+  sink.GameStarted("4");
+  lines = WholeLines(file, text);
+  ASSERT_EQ(lines.size(), 3u) << text;
+  EXPECT_EQ(lines[2]["level"], "4");
+}
+
+TEST(JsonlAnalyticsSink, NothingButARegularFileIsAppendedTo) {
+  testing::TempDataDir dir;
+  const std::filesystem::path fifo = dir.path() / "fifo.jsonl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  JsonlAnalyticsSink sink(fifo.string());
+  ::testing::internal::CaptureStderr();
+  sink.GameStarted("1");  // and no wait for a reader
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("fifo.jsonl"), std::string::npos) << err;
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(HeadlessRunTest, FreshDataDirectoryTapStartsLevelOneRunning) {
                           "\"walls\": {\"total\": ", "\"broken\": ", "\"shields_thrown\": "})
     EXPECT_NE(line.find(key), std::string::npos) << key << " in " << line;
   // Keys are only ever added at the end, so tools that read the line by position keep working.
-  EXPECT_TRUE(line.ends_with(", \"shields_thrown\": 0, \"men\": {\"total\": 0, \"felled\": 0}}")) << line;
+  EXPECT_TRUE(line.ends_with(", \"shields_thrown\": 0, \"men\": {\"total\": 0, \"felled\": 0}, \"bonus_points\": 0}")) << line;
   EXPECT_EQ(LogCount("Level 1 Start"), 1);
 }
 

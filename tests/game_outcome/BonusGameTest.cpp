@@ -1,11 +1,17 @@
 // The bonus game: the shields' flight to their places, the throws driven by the runner's throwing
 // animation and its two events, the aim line, and the final animation with the win screen.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "OutcomeScene.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Text.h"
 #include "game/frame/RunStats.h"
+#include "game/scenery/MoveAB.h"
+#include "game/walls/KinematicSwitcherSmall.h"
+#include "game/walls/WallPiece.h"
 
 namespace Dravent {
 namespace {
@@ -18,6 +24,27 @@ class BonusGameTest : public testing::OutcomeScene {
   bool Thrown(int k) { return !shields()[static_cast<size_t>(k)]->rb->isKinematic; }
   engine::Color LineColour() const { return player().sgline->startColor; }
   engine::Color ColourOf(int k) { return shields()[static_cast<size_t>(k)]->color->color; }
+
+  // The bonus area's targets, left to right, while they are there.
+  std::vector<KinematicSwitcherSmall*> Targets() const {
+    return zone().targets->gameObject().GetComponentsInChildren<KinematicSwitcherSmall>();
+  }
+  // Stops the targets' sliding and puts target k (or, for -1, a gap beside the row) in the line
+  // of the shield just thrown.
+  void LineUp(int k, float throwX) {
+    MoveAB& row = *zone().targets->gameObject().GetComponentInChildren<MoveAB>();
+    row.SetEnabled(false);
+    const float x = k < 0 ? Targets().front()->transform().position().x - 3
+                          : Targets()[static_cast<size_t>(k)]->transform().position().x;
+    row.transform().SetPosition(row.transform().position() + Vec3{throwX - x, 0, 0});
+  }
+  // Taps once and waits for the throw; returns the thrown shield's x.
+  float ThrowNext(int k) {
+    RunUntil([&] { return input().gameObject().activeSelf() && !animator().GetBool("Drop"); }, 120);
+    Tap();
+    RunUntil([&] { return Thrown(k); }, 120);
+    return shields()[static_cast<size_t>(k)]->transform().position().x;
+  }
 };
 
 TEST_F(BonusGameTest, ShieldsFlyInRingOrderAndTheFirePhaseBeginsInTheFrameOfTheLastArrival) {
@@ -114,6 +141,102 @@ TEST_F(BonusGameTest, TapsThrowFromTheLastShieldToTheFirstAndIgnorePressesDuring
   EXPECT_FALSE(LineShown());
   EXPECT_FALSE(input().gameObject().activeSelf()) << "input stays off after the last take";
   EXPECT_NE(DescribeRun(0).find("\"shields_thrown\": 3, "), std::string::npos);
+}
+
+// The throw leaves the hand along the course at the push's speed, whatever the hand was doing:
+// a shield that kept the velocity it had while carried would drift across the targets.
+TEST_F(BonusGameTest, AThrownShieldFliesStraightAlongTheCourseAtThePushsSpeed) {
+  LoadTest("Outcome.json", Ring(3));
+  RunToFirePhase();
+  for (int k = 2; k >= 0; --k) {
+    SCOPED_TRACE(k);
+    RunUntil([&] { return input().gameObject().activeSelf() && !animator().GetBool("Drop"); }, 120);
+    Tap();
+    RunUntil([&] { return Thrown(k); }, 120);
+    const Shield& s = *shields()[static_cast<size_t>(k)];
+    const engine::Handle<Shield> flying(shields()[static_cast<size_t>(k)]);
+    const float push = 150 / s.rb->mass;
+    EXPECT_NEAR((s.rb->velocity() - Vec3{0, 0, push}).Magnitude(), 0, 0.01f) << "at the release";
+    const Vec3 from = s.transform().position();
+    // Over the first 6 units, short of the targets.
+    float drift = 0;
+    while (flying && flying->transform().position().z < from.z + 6) {
+      Frame();
+      if (!flying) break;
+      const Vec3 p = flying->transform().position();
+      drift = std::max(drift, std::hypot(p.x - from.x, p.y - from.y));
+      EXPECT_NEAR((flying->rb->velocity() - Vec3{0, 0, push}).Magnitude(), 0, 0.05f);
+    }
+    ASSERT_TRUE(flying);
+    EXPECT_LT(drift, 0.02f);
+  }
+}
+
+// The bonus area's targets come into the scene at the finish, with their pieces armed, and not
+// before: nothing of them touches the course.
+TEST_F(BonusGameTest, TheTargetsAppearAtTheFinishArmed) {
+  LoadTest("Outcome.json", Ring(2));
+  ASSERT_TRUE(zone().targets);
+  EXPECT_FALSE(zone().targets->gameObject().activeSelf());
+  StartRun();
+  RunUntil([&] { return !zone().isActive; });
+  EXPECT_TRUE(zone().targets->gameObject().activeInHierarchy());
+  ASSERT_EQ(Targets().size(), 5u);
+  for (KinematicSwitcherSmall* t : Targets()) {
+    SCOPED_TRACE(t->gameObject().name);
+    ASSERT_FALSE(t->rbs.empty());
+    for (auto& piece : t->rbs) EXPECT_TRUE(piece->_isEnable) << "armed, so that a taken target drops its pieces";
+  }
+  // They pay most in the middle of the row, so that a well-aimed throw pays more.
+  std::vector<int> points;
+  for (KinematicSwitcherSmall* t : Targets()) points.push_back(t->points);
+  EXPECT_EQ(points, (std::vector<int>{5, 10, 25, 10, 5}));
+}
+
+// The target in a thrown shield's line takes it: its pieces drop, a burst of the shield's colour
+// and its "+N" show, its points are added as the bonus game's, the shield is gone with it. A
+// throw through a gap flies on and pays nothing.
+TEST_F(BonusGameTest, AThrownShieldTakesTheTargetInItsLineAndItsPoints) {
+  struct Case {
+    int target;  // -1: a gap
+    int points;
+  };
+  for (const Case c : {Case{2, 25}, Case{0, 5}, Case{3, 10}, Case{-1, 0}}) {
+    SCOPED_TRACE(c.target);
+    LoadTest("Outcome.json", Ring(1));
+    RunToFirePhase();
+    RunStats::Reset();
+    Services::sound.Reset();
+    const int before = Services::points;
+    const engine::Handle<Shield> shield(shields()[0]);
+    const float x = ThrowNext(0);
+    LineUp(c.target, x);
+    const engine::Handle<KinematicSwitcherSmall> target(c.target < 0 ? nullptr : Targets()[static_cast<size_t>(c.target)]);
+    std::vector<engine::Handle<WallPiece>> pieces;
+    if (target) pieces = target->rbs;
+    Frames(40);  // 1.2 s in the test's frames: through the whole bonus area
+    EXPECT_EQ(Services::points - before, c.points);
+    EXPECT_EQ(RunStats::Current().bonusPoints, c.points);
+    EXPECT_EQ(Services::sound.count(SoundId::BonusTarget), c.target < 0 ? 0 : 1);
+    EXPECT_NE(DescribeRun(0).find("\"bonus_points\": " + std::to_string(c.points) + "}"), std::string::npos);
+    EXPECT_EQ(Targets().size(), c.target < 0 ? 5u : 4u);
+    if (c.target < 0) {
+      EXPECT_TRUE(shield) << "a miss flies on";
+      continue;
+    }
+    EXPECT_FALSE(shield) << "the shield goes with the target";
+    EXPECT_FALSE(target);
+    for (auto& piece : pieces) {
+      ASSERT_TRUE(piece);
+      EXPECT_FALSE(piece->gameObject().GetComponent<engine::Rigidbody>()->isKinematic) << "dropped";
+    }
+    const engine::GameObject* text = nullptr;
+    for (engine::GameObject* r : scene().roots())
+      if (r->name.ends_with(" Points") && !r->IsDestroyed()) text = r;
+    ASSERT_NE(text, nullptr) << "its +N rises";
+    EXPECT_EQ(text->transform().GetChild(0)->GetChild(0)->gameObject().GetComponent<engine::Text>()->text,
+              "+" + std::to_string(c.points));
+  }
 }
 
 TEST_F(BonusGameTest, TheFinalAnimationFollowsTheLastTakeAndTheWinScreenASecondLater) {

@@ -108,6 +108,35 @@ TEST_F(GameOverTest, EveryDeathSoundsTheLossOnce) {
   }
 }
 
+// A death in the half second between the finish zone and the bonus game ends the level there:
+// the bonus game that was due does not start, and with nothing left to throw it must not go on
+// to the win either. One level, one outcome.
+TEST_F(GameOverTest, ADeathJustAfterTheFinishIsALossAndNothingElse) {
+  for (int shieldsLeft : {0, 2}) {
+    SCOPED_TRACE(shieldsLeft);
+    sink->events.clear();
+    log.clear();
+    LoadTest("Outcome.json", Ring(shieldsLeft));
+    StartRun();
+    RunUntil([&] { return !zone().isActive; });
+    Frames(5);
+    ASSERT_EQ(Count<Timer<BonusGameData>>(), 1) << "the bonus game is still due";
+    player().Die({0, 1, 0});
+    Frames(300);
+    EXPECT_TRUE(Shown(data().ui->looseMenu));
+    EXPECT_FALSE(Shown(data().ui->winMenu));
+    EXPECT_EQ(Count<FireTag>() + Count<Timer<FinalAnimTag>>() + Count<Timer<WinMenuTag>>(), 0);
+    EXPECT_EQ(animator().GetInteger("Win"), 0);
+    EXPECT_EQ(LogCount("Level 1 Loose"), 1);
+    EXPECT_EQ(LogCount("Level 1 Win"), 0);
+    EXPECT_EQ(Services::sound.count(SoundId::Win), 0);
+    int finished = 0;
+    for (const auto& e : sink->events) finished += e.what == "finished";
+    EXPECT_EQ(finished, 1);
+    EXPECT_NE(DescribeRun(0).find("\"state\": \"lost\""), std::string::npos);
+  }
+}
+
 // The ragdoll: every bone but the body's root hangs on the bone above it by a spring at the joint.
 TEST_F(GameOverTest, EveryRagdollBoneButTheRootIsJoinedToTheBoneAboveItAtTheJoint) {
   LoadTest("Outcome.json");

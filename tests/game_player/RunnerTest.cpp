@@ -8,6 +8,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "game/frame/RunStats.h"
+#include "game/frame/Services.h"
 #include "game/player/Shield.h"
 #include "game/player/SpineRotate.h"
 #include "game/turrets/Bullet.h"
@@ -165,6 +167,27 @@ TEST_F(Runner, TwoBulletsInOneStepCostTwoHitPoints) {
   EXPECT_EQ(Count<GameOverTag>(), 1);
   // The second hit's death throws the body along the bullet, slightly up.
   EXPECT_NEAR(Distance(player->bones[0]->velocity(), Vec3{0, 1, 5}), 0.0f, 1e-3f);
+}
+
+// After the fall, bullets still in the air land on the body and go on lowering the hit points,
+// but the run counts and sounds only the hits on the living runner.
+TEST_F(Runner, HitsOnTheFallenBodyAreNeitherCountedNorHeard) {
+  config->playerHP = 1;
+  Start();
+  Steps(1);
+  RunStats::Reset();
+  Services::sound.Reset();
+  const Vec3 at = Chest();
+  for (int shot = 0; shot < 3; ++shot) {
+    SCOPED_TRACE(shot);
+    engine::Handle<engine::GameObject> bullet = SpawnSweptBullet(*scene, at + Vec3{0, 0, -3}, {0, 0, 30});
+    Steps(15);
+    EXPECT_FALSE(bullet);
+    EXPECT_EQ(player->hp, -shot);
+  }
+  EXPECT_TRUE(player->isDead);
+  EXPECT_EQ(RunStats::Current().bulletsHitRunner, 1);
+  EXPECT_EQ(Services::sound.count(SoundId::HitRunner), 1);
 }
 
 TEST_F(Runner, TouchingAWallKillsAtFullHitPoints) {

@@ -1,5 +1,5 @@
-// Movers between markers, pulsing scale, and scenery switched on by the runner's distance, on the
-// real templates in a real scene.
+// Movers between markers, pulsing scale, scenery switched on by the runner's distance, and
+// pieces taken out of the picture near the camera, on the real templates in a real scene.
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -7,7 +7,11 @@
 
 #include "SceneryFixture.h"
 #include "engine/assets/SceneLoader.h"
+#include "engine/math/Mesh.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/scenery/DistActivate.h"
+#include "game/scenery/HideNearCamera.h"
 #include "game/scenery/MoveAB.h"
 #include "game/scenery/SinScale.h"
 
@@ -206,6 +210,45 @@ TEST(SceneryLoad, TheLoaderNamesWhatAMoverOrAFlockLacks) {
     std::string all;
     for (const std::string& e : r.errors) all += e + "\n";
     EXPECT_NE(all.find(c.message), std::string::npos) << all;
+  }
+}
+
+
+// An overhead piece the camera passes, or debris flying at it, is taken out of the picture while
+// it is nearer than the distance, and comes back beyond it; a piece that has left the tree (a
+// released one) is still covered, from further off.
+TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsThemBack) {
+  Start();
+  engine::Camera* camera = engine::Camera::main(*scene);
+  ASSERT_NE(camera, nullptr);
+  engine::GameObject& overhead = *scene->CreateGameObject("Overhead");
+  auto* hide = overhead.AddComponent<HideNearCamera>();
+  hide->distance = 4;
+  hide->debrisDistance = 8;
+  engine::MeshRenderer* parts[2];
+  for (int i = 0; i < 2; ++i) {
+    engine::GameObject& part = *scene->CreateGameObject("Part" + std::to_string(i), &overhead.transform());
+    part.transform().SetLocalPosition({static_cast<float>(i) * 3, 0, 0});
+    part.transform().SetLocalScale({2, 2, 2});  // a sphere of radius 1
+    parts[i] = part.AddComponent<engine::MeshRenderer>();
+    parts[i]->mesh = engine::Mesh::Sphere();
+  }
+  Frame();
+  parts[1]->transform().SetParent(nullptr, true);  // released from its turret after it started
+  const Vec3 eye = camera->transform().position();
+  struct Case {
+    float gap;          // from the camera to the nearest point of each part
+    bool shown, loose;  // the part in place, the released one
+  };
+  for (const Case c : {Case{10, true, true}, Case{7, true, false}, Case{4.1f, true, false}, Case{3.9f, false, false},
+                       Case{0.5f, false, false}, Case{9, true, true}}) {
+    SCOPED_TRACE(c.gap);
+    overhead.transform().SetPosition(eye + Vec3{0, 0, c.gap + 1});
+    parts[1]->transform().SetPosition(eye + Vec3{0, c.gap + 1, 0});
+    Frame();
+    EXPECT_EQ(parts[0]->enabled(), c.shown);
+    EXPECT_EQ(parts[1]->enabled(), c.loose) << "debris goes from further off";
+    EXPECT_EQ(hide->hiddenCount(), (c.shown ? 0 : 1) + (c.loose ? 0 : 1));
   }
 }
 

@@ -1,5 +1,6 @@
 // The screens around the play: settings from the start screen, the first-play hint, the course
 // progress bar and the best points on the win screen, on the build's real level scene.
+#include <cmath>
 #include <string>
 
 #include "LevelScene.h"
@@ -9,7 +10,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/Services.h"
+#include "game/frame/RunStats.h"
+#include "game/player/Player.h"
+#include "game/player/PlayerShields.h"
+#include "game/outcome/WinColliderCheck.h"
 #include "game/screens/FirstPlayHint.h"
+#include "game/screens/LooseMenu.h"
+#include "game/screens/PauseMenu.h"
 #include "game/screens/PlayMenu.h"
 #include "game/screens/PlayerSettings.h"
 #include "game/screens/SettingsMenu.h"
@@ -42,6 +49,7 @@ class ComfortScreensTest : public testing::LevelScene {
   SettingsMenu& settings() const { return *scene().FindObjectOfType<SettingsMenu>(); }
   PlayMenu& play() const { return static_cast<PlayMenu&>(*data().ui->playMenu); }
   WinMenu& win() const { return static_cast<WinMenu&>(*data().ui->winMenu); }
+  LooseMenu& loose() const { return static_cast<LooseMenu&>(*data().ui->looseMenu); }
 };
 
 TEST_F(ComfortScreensTest, SettingsOpenOverTheStartScreenAndAreKeptForTheNextLaunch) {
@@ -73,6 +81,78 @@ TEST_F(ComfortScreensTest, SettingsOpenOverTheStartScreenAndAreKeptForTheNextLau
   PlayerSettings::SetMusic(true);
 }
 
+// Quick turning, switched on the settings screen and kept for the next launch, makes the same
+// drag turn the ring twice as far: one step of a three-shield ring then takes no more than a third
+// of the screen's width.
+TEST_F(ComfortScreensTest, QuickTurningDoublesWhatADragTurnsAndIsKept) {
+  auto turnOfADrag = [&] {
+    Load(1);
+    StartRun();
+    const engine::Transform& ring = data().scene->player->playerShields->transform();
+    const float before = ring.eulerAngles().y;
+    Frame([] { engine::Input::OnPointerDown(400, 1500); });
+    for (float x = 420; x <= 500; x += 20) Frame([x] { engine::Input::OnPointerMove(x, 1500); });
+    Frame([] { engine::Input::OnPointerUp(500, 1500); });
+    float turned = ring.eulerAngles().y - before;
+    while (turned > 180) turned -= 360;
+    while (turned < -180) turned += 360;
+    return std::abs(turned) / 100.0f;  // degrees per pixel
+  };
+  const float standard = turnOfADrag();
+  ASSERT_GT(standard, 0.05f);
+
+  Load(1);
+  Tap(890, 130);  // the start screen's settings button
+  EXPECT_EQ(settings().turnLabel->text, "QUICK TURNING: OFF");
+  Tap(540, 550);  // quick turning
+  EXPECT_EQ(settings().turnLabel->text, "QUICK TURNING: ON");
+  engine::Settings::Reload();  // as the next launch finds it
+  const float quick = turnOfADrag();
+  EXPECT_NEAR(quick, 2 * standard, 0.02f * standard);
+  EXPECT_LE(120.0f / quick, 1080.0f / 3 + 1) << "pixels for one step of a three-shield ring";
+  PlayerSettings::SetQuickTurn(false);
+}
+
+// Every button of the screens clicks; a drag or a tap beside the buttons does not.
+TEST_F(ComfortScreensTest, EveryButtonClicks) {
+  Load(1);
+  Services::sound.Reset();
+  Tap(890, 130);  // settings
+  Tap(540, 1380);  // back
+  EXPECT_EQ(Services::sound.count(SoundId::Button), 2);
+  StartRun();  // the start screen's tap-to-play is a button too
+  EXPECT_EQ(Services::sound.count(SoundId::Button), 3);
+  DragAcross();
+  Tap(540, 1300);  // on the play screen, beside its pause button
+  EXPECT_EQ(Services::sound.count(SoundId::Button), 3);
+}
+
+// Each level plays the loop its scene names; the music ducks under the pause screen and the lose
+// screen, and comes back up on resume and with the next level.
+TEST_F(ComfortScreensTest, EachLevelPlaysItsLoopAndTheMusicDucksUnderThePauseAndTheLoss) {
+  for (const int level : {7, 2, 1}) {
+    SCOPED_TRACE(level);
+    Services::levelNumber = level;
+    Services::sceneNumber = level;
+    Load(level);
+    EXPECT_EQ(Services::sound.musicTrack(), level == 7 ? 2 : level == 2 ? 1 : 0);
+    EXPECT_FALSE(Services::sound.musicDucked());
+  }
+  StartRun();
+  ASSERT_TRUE(PauseMenu::Pause());
+  EXPECT_TRUE(Services::sound.musicDucked());
+  PauseMenu::Resume();
+  EXPECT_FALSE(Services::sound.musicDucked());
+  data().scene->player->Die({0, 1, 0});
+  Frames(2);
+  ASSERT_TRUE(loose()._container->activeSelf());
+  EXPECT_TRUE(Services::sound.musicDucked());
+  PauseMenu::Resume();  // the program's resume key does not bring it back up here
+  EXPECT_TRUE(Services::sound.musicDucked());
+  Load(1);
+  EXPECT_FALSE(Services::sound.musicDucked());
+}
+
 TEST_F(ComfortScreensTest, TheFirstPlayHintShowsOnAFreshFirstLevelUntilTheFirstDrag) {
   Load(1);
   Frames(10);
@@ -97,6 +177,26 @@ TEST_F(ComfortScreensTest, TheFirstPlayHintShowsOnAFreshFirstLevelUntilTheFirstD
   Load(1);
   StartRun();
   Frames(30);
+  EXPECT_FALSE(hint()._container->activeSelf());
+}
+
+// Under the pause screen the hint would show through its buttons: it is put away while paused
+// and comes back, still to be followed, on resume.
+TEST_F(ComfortScreensTest, TheHintIsPutAwayWhilePausedAndComesBackOnResume) {
+  Load(1);
+  StartRun();
+  ASSERT_TRUE(hint()._container->activeSelf());
+  ASSERT_TRUE(PauseMenu::Pause());
+  EXPECT_FALSE(hint()._container->activeSelf());
+  PauseMenu::Resume();
+  EXPECT_TRUE(hint()._container->activeSelf());
+  EXPECT_TRUE(hint().showing());
+  // A hint already gone stays gone through a pause.
+  DragAcross();
+  Frames(40);
+  ASSERT_FALSE(hint()._container->activeSelf());
+  ASSERT_TRUE(PauseMenu::Pause());
+  PauseMenu::Resume();
   EXPECT_FALSE(hint()._container->activeSelf());
 }
 
@@ -181,12 +281,13 @@ TEST_F(ComfortScreensTest, TheWinScreenShowsThisRunsPointsAndTheBestKeptPerLevel
     int earned;
     bool beaten;
     int stored;  // the best afterwards
+    int bonus;   // the bonus game's share of what was earned
   };
   const Case table[] = {
-      {"first win", -1, 15, true, 15},
-      {"a better run", 10, 15, true, 15},
-      {"a worse run", 40, 15, false, 40},
-      {"an equal run", 15, 15, false, 15},
+      {"first win", -1, 15, true, 15, 0},
+      {"a better run", 10, 15, true, 15, 5},
+      {"a worse run", 40, 15, false, 40, 0},
+      {"an equal run", 15, 15, false, 15, 10},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.name);
@@ -197,15 +298,50 @@ TEST_F(ComfortScreensTest, TheWinScreenShowsThisRunsPointsAndTheBestKeptPerLevel
     Services::sceneNumber = 3;
     Load(3);
     Services::points += c.earned;  // stored 20, and what this run broke
+    RunStats::Current().bonusPoints = c.bonus;
+    Tap(540, 1500);
+    Frames(30);
+    ASSERT_TRUE(IsUp(data().ui->playMenu));
     world().GetPool<WinMenuTag>().Add(world().NewEntity());
     Frame();
     ASSERT_TRUE(win()._container->activeSelf());
+    EXPECT_FALSE(IsUp(data().ui->playMenu)) << "the counters and the pause button go";
+    EXPECT_EQ(win().bonusShare->text, c.bonus > 0 ? "BONUS +" + std::to_string(c.bonus) : "");
     EXPECT_EQ(win().runPoints->text, std::to_string(c.earned));
     EXPECT_EQ(win().bestPoints->text, "BEST " + std::to_string(c.stored));
     EXPECT_EQ(win().bestBadge->activeSelf(), c.beaten);
     engine::Prefs::Reload();  // as the next launch finds it
     EXPECT_EQ(engine::Prefs::GetInt("Best3", -1), c.stored);
     EXPECT_EQ(engine::Prefs::GetInt("Points", 0), 20) << "the progress keys stay as they were";
+  }
+}
+
+// The lose screen says how the run ended: the points it had earned, how far along the course it
+// got, and the level's best, with the play screen's counters gone from under it.
+TEST_F(ComfortScreensTest, TheLoseScreenSaysHowFarTheRunGotAndTheLevelsBest) {
+  for (int best : {-1, 55}) {
+    SCOPED_TRACE(best);
+    engine::Prefs::SetInts({{"Scene", 1}, {"Level", 1}, {"Points", 20}});
+    engine::Prefs::DeleteKey("Best1");
+    if (best >= 0) engine::Prefs::SetInt("Best1", best);
+    Load(1);
+    Player& runner = *data().scene->player;
+    runner.hp = 1000;  // left alone, the runner would be shot down before it got anywhere
+    StartRun();
+    Frames(200);
+    Services::points += 15;
+    const int earned = Services::points - 20;  // the 15 and whatever the ring sent back broke
+    const float start = 0, finish = data().scene->winZone->transform().position().z;
+    const float z = runner.transform().position().z;
+    runner.Die({0, 1, 0});
+    Frames(2);
+    ASSERT_TRUE(loose()._container->activeSelf());
+    EXPECT_FALSE(IsUp(data().ui->playMenu));
+    EXPECT_EQ(loose().runPoints->text, "POINTS " + std::to_string(earned));
+    const int percent = static_cast<int>((z - start) / (finish - start) * 100);
+    ASSERT_GT(percent, 5);
+    EXPECT_EQ(loose().progress->text, std::to_string(percent) + "% OF THE COURSE");
+    EXPECT_EQ(loose().bestPoints->text, best < 0 ? "" : "BEST " + std::to_string(best));
   }
 }
 

@@ -102,6 +102,8 @@ TEST_F(ShieldHits, AReturnSoundsOnceAndABulletOfAnotherColourSoundsTheHitOnTheRu
 }
 
 TEST_F(ShieldHits, ABulletAlreadySentBackIsMirroredAgainAboutItsFiringDirection) {
+  Services::sound.Reset();
+  const int returnedBefore = RunStats::Current().bulletsReturned;
   FaceShield(1);
   Shield& front = FrontShield();
   Bullet& b = Shoot(front.transform().position() + Vec3{0, 0, 3}, {0, 0, -1}, 10, 1);
@@ -116,6 +118,9 @@ TEST_F(ShieldHits, ABulletAlreadySentBackIsMirroredAgainAboutItsFiringDirection)
   // Its forward axis is still the firing direction (-z): mirrored about +-z it points +z again,
   // at 1.2 times the speed it had (12).
   EXPECT_NEAR((h->rb->velocity() - Vec3{0, 0, 14.4f}).Magnitude(), 0.0f, 1e-3f);
+  // One bullet sent back, however often: counted once, and heard once.
+  EXPECT_EQ(RunStats::Current().bulletsReturned, returnedBefore + 1);
+  EXPECT_EQ(Services::sound.count(SoundId::Return), 1);
 }
 
 TEST_F(ShieldHits, AnotherColourPassesUntouchedAndThenCostsAHitPoint) {

@@ -176,7 +176,7 @@ TEST_F(TurretMan, TheSummaryCountsMenOnActiveObjectsAndTheFelled) {
   Frame();
   for (int i = 0; i < 3; ++i) ShootMan(Blue());
   const std::string line = DescribeRun(0);
-  EXPECT_TRUE(line.ends_with(", \"men\": {\"total\": 1, \"felled\": 1}}")) << line;
+  EXPECT_TRUE(line.ends_with(", \"men\": {\"total\": 1, \"felled\": 1}, \"bonus_points\": 0}")) << line;
 }
 
 TEST_F(TurretMan, ATargetLeavesInTheFirstFrameItsBodyIsLoose) {

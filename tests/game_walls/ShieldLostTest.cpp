@@ -30,6 +30,7 @@ TEST_F(ShieldLost, TheRingTurnsCatchesAndWinsTheBonusGameWithTheShieldsLeft) {
   EXPECT_FALSE(shields()[0]) << "the front shield ran into the obstacle";
   ASSERT_EQ(ring().RemainingCount(), 2);
   EXPECT_EQ(Services::points, 10);
+  EXPECT_EQ(RunStats::Current().bonusPoints, 0) << "a toll on the road is no bonus";
   const int hp = player().hp;
 
   // A drag still turns the ring.

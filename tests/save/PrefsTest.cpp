@@ -15,6 +15,7 @@
 #include "SaveFixture.h"
 #include "engine/save/DataDir.h"
 #include "engine/save/PrefsFile.h"
+#include "engine/save/Settings.h"
 
 namespace engine {
 namespace {
@@ -176,6 +177,64 @@ TEST_F(Prefs_, AFailedWriteReportsItKeepsTheOldFileAndTheValueForThisRun) {
   EXPECT_NE(warnings_[0].find((taken / "deflect").string()), std::string::npos) << warnings_[0];
 }
 
+// A data folder that cannot be made or entered is a warning that names it at every save, never an
+// abort: the game plays on without saving.
+TEST_F(Prefs_, ADataFolderThatCannotBeUsedIsAWarningNamingItNeverAnAbort) {
+  struct Case {
+    const char* what;
+    fs::path dir;
+    const char* reason;
+  };
+  fs::create_directories(root_);
+  fs::create_symlink("loop", root_ / "loop");
+  const Case table[] = {
+      {"a link loop", root_ / "loop" / "deflect", "Too many levels of symbolic links"},
+      {"an over-long name", root_ / std::string(300, 'a') / "deflect", "File name too long"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    Prefs::SetDataDir(c.dir);
+    warnings_.clear();
+    EXPECT_EQ(Prefs::GetInt("Level", 1), 1);
+    EXPECT_FALSE(Prefs::SetInts({{"Scene", 2}, {"Level", 2}}));
+    EXPECT_EQ(Prefs::GetInt("Level", 1), 2) << "kept for this run";
+    ASSERT_FALSE(warnings_.empty());
+    EXPECT_NE(warnings_.back().find(c.dir.string()), std::string::npos) << warnings_.back();
+    EXPECT_NE(warnings_.back().find(c.reason), std::string::npos) << warnings_.back();
+  }
+}
+
+// A file that another version filled near the ceiling is written back so that the next launch
+// reads it: laid out it would pass the ceiling and be thrown away, progress and all.
+TEST_F(Prefs_, AFileNearTheCeilingIsWrittenSoThatTheNextLaunchReadsIt) {
+  struct Case {
+    const char* what;
+    std::string value;  // of each key of another version
+    bool dropped;       // whether those keys must go for the file to fit
+  };
+  const Case table[] = {
+      {"whole numbers", "1", false},
+      {"values of another kind", "1.5e300", true},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_);
+    std::string text = "{\"Level\":3";
+    for (int i = 0; text.size() + 40 < kPrefsMaxBytes; ++i) text += ",\"k" + std::to_string(i) + "\":" + c.value;
+    WriteFile(text + "}");
+    Prefs::Reload();
+    warnings_.clear();
+    ASSERT_EQ(Prefs::GetInt("Level", 1), 3);
+    ASSERT_TRUE(Prefs::SetInt("Scene", 3));
+    EXPECT_LE(fs::file_size(file()), kPrefsMaxBytes);
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("Level", 1), 3);
+    EXPECT_EQ(Prefs::GetInt("Scene", 1), 3);
+    EXPECT_EQ(OnDisk(file()).contains("k7"), !c.dropped);
+    EXPECT_EQ(warnings_.size(), c.dropped ? 1u : 0u);
+  }
+}
+
 // Writes as fast as it can until it is killed; every write keeps the three
 // values equal, so a torn or mixed file shows up as unequal or unparsable.
 [[noreturn]] void WriteForever(const fs::path& dir) {
@@ -217,6 +276,54 @@ TEST_F(Prefs_, AKilledWriterNeverLeavesAHalfWrittenFile) {
   }
   EXPECT_GE(lastSeen, 0);
   std::cout << "kills that left a temporary file: " << leftovers << " of 20\n";
+  EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
+// Saves the progress and two switches as fast as it can until it is killed; the progress keeps
+// its three values equal, and each switch file is written whole or not at all.
+[[noreturn]] void SaveAllForever(const fs::path& dir) {
+  Log::SetSink([](Log::Level, std::string_view) {});
+  Prefs::SetDataDir(dir);
+  Settings::Reload();
+  for (int i = 1;; ++i) {
+    Prefs::SetInts({{"Scene", i}, {"Level", i}, {"Points", i}});
+    Settings::SetBool("music", i % 2 == 0);
+    Settings::SetBool("effects", i % 3 == 0);
+  }
+}
+
+TEST_F(Prefs_, AHundredKillsInsideSavesLeaveWholeFilesAndTheNextStartRemovesEveryTemporary) {
+  ASSERT_TRUE(Prefs::SetInts({{"Scene", 0}, {"Level", 0}, {"Points", 0}}));
+  ASSERT_TRUE(Settings::SetBool("music", true));
+  std::srand(4321);
+  int leftovers = 0;
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    Prefs::Reload();  // the child is the writer now
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) SaveAllForever(dir_);
+    std::this_thread::sleep_for(std::chrono::microseconds(1000 + std::rand() % 12000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    nlohmann::json prefs, settings;
+    ASSERT_NO_THROW(prefs = OnDisk(file())) << ReadFile(file());
+    ASSERT_NO_THROW(settings = OnDisk(dir_ / "settings.json")) << ReadFile(dir_ / "settings.json");
+    EXPECT_EQ(prefs["Scene"], prefs["Level"]);
+    EXPECT_EQ(prefs["Level"], prefs["Points"]);
+    EXPECT_TRUE(settings["music"].is_boolean());
+    for (const char* name : {"prefs.json", "settings.json"})
+      leftovers += fs::exists(dir_ / (std::string(name) + ".tmp-" + std::to_string(child)));
+
+    // The next start: whatever the killed writer left is gone before anything is read.
+    Settings::Reload();
+    ASSERT_TRUE(Prefs::Open());
+    for (const auto& e : fs::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    EXPECT_EQ(Prefs::GetInt("Scene", -1), prefs["Scene"].get<int>());
+  }
+  std::cout << "kills that left a temporary file: " << leftovers << " of 100\n";
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
 }
 

@@ -11,6 +11,7 @@
 
 #include "SaveFixture.h"
 #include "engine/save/FolderLock.h"
+#include "engine/save/Settings.h"
 
 namespace engine {
 namespace {
@@ -91,7 +92,8 @@ TEST_F(WriterLock, ACopyKilledWhileHoldingTheFolderLeavesNoStaleLock) {
 TEST_F(WriterLock, TheHolderRemovesTheTemporaryFilesOfDeadWritersAndNothingElse) {
   WriteFile(R"({"Scene": 2, "Level": 2})");
   const std::set<std::string> leftovers = {"prefs.json.tmp-999999", "prefs.json.tmp-1",
-                                           "prefs.json.tmp-" + std::to_string(::getpid())};
+                                           "prefs.json.tmp-" + std::to_string(::getpid()), "settings.json.tmp-1",
+                                           "settings.json.tmp-424242"};
   const std::set<std::string> others = {"prefs.json.tmp-12x", "prefs.json.tmpx", "other.json.tmp-5", "prefs.json.bad",
                                         "analytics.jsonl"};
   for (const std::string& name : leftovers) std::ofstream(dir_ / name) << "{\"Scene\": ";
@@ -115,6 +117,32 @@ TEST_F(WriterLock, TheHolderRemovesTheTemporaryFilesOfDeadWritersAndNothingElse)
   EXPECT_EQ(Names(dir_), all);
   EXPECT_EQ(Prefs::GetInt("Scene", 1), 2);
   EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+}
+
+// Two copies started before the data folder existed: the first write of either, of any of its
+// files, claims the folder, so that the copy that comes second writes none of them.
+TEST_F(WriterLock, BeforeTheFolderExistsTheFirstWriteOfAnyFileClaimsIt) {
+  EXPECT_TRUE(Settings::GetBool("music", true));
+  ASSERT_FALSE(fs::exists(dir_));
+  {
+    Settings::Reload();
+    EXPECT_TRUE(Settings::SetBool("music", false)) << "the first write claims the folder";
+    FolderLock other;
+    EXPECT_EQ(other.Lock(dir_), FolderLock::Result::Busy);
+  }
+  Prefs::Reload();
+  Settings::Reload();
+  fs::remove_all(root_);
+  // Now the other copy is first.
+  FolderLock other;
+  ASSERT_EQ(other.Lock(dir_), FolderLock::Result::Held);
+  warnings_.clear();
+  EXPECT_FALSE(Settings::SetBool("music", false));
+  EXPECT_FALSE(fs::exists(dir_ / "settings.json"));
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("another running copy"), std::string::npos) << warnings_[0];
+  EXPECT_TRUE(Prefs::ReadOnly());
+  Settings::Reload();
 }
 
 TEST_F(WriterLock, AFileSavedByAnotherCopyAfterThisOneFoundNoneIsNotOverwritten) {

@@ -76,6 +76,10 @@ void WebAudioOutput::SetEffectsEnabled(bool on) { mixer_->SetEffectsEnabled(on);
 
 void WebAudioOutput::SetMusicEnabled(bool on) { mixer_->SetMusicEnabled(on); }
 
+void WebAudioOutput::SetMusicTrack(int track) { mixer_->SetMusicTrack(track); }
+
+void WebAudioOutput::SetMusicDucked(bool ducked) { mixer_->SetMusicDucked(ducked); }
+
 const float* WebAudioOutput::Fill(int frames) {
   if (frames <= 0) return nullptr;
   if (static_cast<int>(buffer_.size()) < frames) buffer_.resize(static_cast<size_t>(frames));

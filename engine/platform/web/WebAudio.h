@@ -21,6 +21,8 @@ class WebAudioOutput : public SoundService {
   void Play(SoundId id) override;
   void SetEffectsEnabled(bool on) override;
   void SetMusicEnabled(bool on) override;
+  void SetMusicTrack(int track) override;
+  void SetMusicDucked(bool ducked) override;
 
   // Silences the page's audio while held (the game paused or out of sight), and lets it play on
   // once let go. Cheap to call every frame: only a change reaches the page.
