@@ -57,9 +57,48 @@ struct Game {
   std::string levelEnd;
   bool levelEnded = false;
   const char* screen = "none";  // what the last frame showed, as the bot sees it
+  // The page's life around the frames: out of sight, without a GL context, and how often the
+  // context came back.
+  bool hidden = false;
+  bool contextLost = false;
+  int contextRestores = 0;
 };
 
 Game* game = nullptr;
+
+// The page's life, apart from the frames: what the browser takes away and gives back.
+
+// The browser took the GL context: nothing drawn would show, so the game pauses, as for a hidden
+// page, and the page says why the screen stands still.
+void OnContextLost() {
+  game->contextLost = true;
+  deflect::TakeKey(game->startup, "focus-lost");
+  EM_ASM({
+    if (Module.deflectShow) Module.deflectShow('The screen was lost; waiting for the browser to give it back…');
+  });
+  std::cerr << "deflect: warning: the WebGL context was lost; the game is paused until it comes back\n";
+}
+
+// Back, and empty: every GL object is made anew; the game stays paused for the player to resume.
+void OnContextRestored() {
+  std::string error;
+  if (!game->backend->RebuildGpuObjects(&error)) {
+    std::cerr << "deflect: cannot draw again after the WebGL context came back: " << error << "\n";
+    return;
+  }
+  game->contextLost = false;
+  ++game->contextRestores;
+  EM_ASM({
+    if (Module.deflectHide) Module.deflectHide();
+  });
+  std::cout << "deflect: the WebGL context is back; drawing again\n";
+}
+
+// Sound follows the game: none while it is paused, out of sight or not drawn.
+void FollowPage(Game& g) {
+  if (g.audio) g.audio->SetHeld(g.hidden || g.contextLost || Dravent::PauseMenu::IsPaused());
+  g.store->Sync();
+}
 
 void Frame() {
   Game& g = *game;
@@ -68,7 +107,10 @@ void Frame() {
   // they came; they go in at this drawn frame's first simulation frame, as a window's do. A hidden
   // tab gets no animation frames: the first one back runs a few simulation frames, not the time it
   // was away.
-  deflect::PlayFrame(g.startup, g.frame == 0 ? 0.0 : (start - g.lastNow) / 1000.0, *g.backend);
+  // A lost context draws nothing until the browser gives it back; the game is paused meanwhile.
+  engine::NullBackend unseen;
+  engine::RenderBackend& picture = g.contextLost ? static_cast<engine::RenderBackend&>(unseen) : *g.backend;
+  deflect::PlayFrame(g.startup, g.frame == 0 ? 0.0 : (start - g.lastNow) / 1000.0, picture);
   g.lastNow = start;
   if (g.startup.source.failed() && g.frame % 60 == 0)
     std::cerr << "deflect: a scene did not load (its mistakes are above)\n";
@@ -85,7 +127,7 @@ void Frame() {
   const int hits = Dravent::RunStats::Current().bulletsHitRunner;
   if (hits > g.hitsSeen) engine::web::Vibrate(kHitVibrationMs);
   g.hitsSeen = hits;
-  g.store->Sync();
+  FollowPage(g);
   const double end = emscripten_get_now();
   if (g.frame > 0) {  // the first frame also loads the scene's meshes onto the GPU
     g.workMsSum += end - start;
@@ -127,8 +169,9 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_level_end() { return game ? game->level
 
 // Figures of this page's run, as JSON: frames drawn, the screen shown (start, running, bonus,
 // won, lost, or none while loading), where the ring of shields faces, the first frame's time, the game's work
-// per frame, the canvas's size, the GL in use, and the effects handed to the page's audio and the
-// blocks it pulled (-1 without Web Audio).
+// per frame, the canvas's size, the GL in use, the effects handed to the page's audio and the
+// blocks it pulled (-1 without Web Audio) and whether it is held, whether the game is paused, and
+// whether the GL context is lost and how often it came back.
 EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
   if (!game) return "";
   const double mean = game->workFrames ? game->workMsSum / static_cast<double>(game->workFrames) : 0.0;
@@ -140,7 +183,11 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
                std::to_string(game->backend ? game->backend->renderScale() : 0.0f) + ", \"gl\": \"" +
                (game->canvas ? game->canvas->glDescription() : std::string()) + "\", \"audio_plays\": " +
                std::to_string(game->audio ? game->audio->plays() : -1) + ", \"audio_blocks\": " +
-               std::to_string(game->audio ? game->audio->blocks() : -1) + "}";
+               std::to_string(game->audio ? game->audio->blocks() : -1) + ", \"audio_held\": " +
+               (game->audio && game->audio->held() ? "true" : "false") + ", \"paused\": " +
+               (Dravent::PauseMenu::IsPaused() ? "true" : "false") + ", \"context_lost\": " +
+               (game->contextLost ? "true" : "false") + ", \"context_restores\": " +
+               std::to_string(game->contextRestores) + "}";
   return game->line.c_str();
 }
 
@@ -164,8 +211,10 @@ int main(int argc, char** argv) {
   g.options = parsed.options;
   g.options.assetsDir = kAssetsDir;
   if (g.options.dataDir.empty()) g.options.dataDir = kDataDir;
-  g.store = std::make_unique<engine::web::BrowserStore>(g.options.dataDir, std::vector<std::string>{"prefs.json"},
-                                                        "deflect/");
+  // Progress and settings, as the desktop keeps them; the page's lock says which tab writes them.
+  engine::web::BrowserStore::UseThePageLock();
+  g.store = std::make_unique<engine::web::BrowserStore>(
+      g.options.dataDir, std::vector<std::string>{"prefs.json", "settings.json"}, "deflect/");
   std::string error;
   if (!g.store->Restore(&error)) std::cerr << "deflect: the stored progress could not be restored: " << error << "\n";
 
@@ -209,7 +258,14 @@ int main(int argc, char** argv) {
     else if (key == "p" || key == "P") deflect::TakeKey(game->startup, "p");
     else if (key == "r" || key == "R") deflect::TakeKey(game->startup, "r");
   };
-  callbacks.onHidden = [] { deflect::TakeKey(game->startup, "focus-lost"); };
+  callbacks.onHidden = [] {
+    game->hidden = true;
+    deflect::TakeKey(game->startup, "focus-lost");
+    FollowPage(*game);  // no frame comes while hidden
+  };
+  callbacks.onShown = [] { game->hidden = false; };
+  callbacks.onContextLost = OnContextLost;
+  callbacks.onContextRestored = OnContextRestored;
   callbacks.onResize = [](int w, int h) {
     game->width = w;
     game->height = h;
