@@ -117,16 +117,16 @@ void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<T
   auto& turrets = world.GetPool<TurelData>();
   for (int e : world.Filter<Inc<TurelData, ActiveTag>>()) {
     const TurelData& t = turrets.Get(e);
-    if (!t.bulletStart || !t.color) continue;
+    if (!t._bulletStart || !t._color) continue;
     Sight::Turret seen;
     seen.id = t.id;
-    seen.colorId = t.color->id;
-    seen.muzzle = t.bulletStart->position();
+    seen.colorId = t._color->id;
+    seen.muzzle = t._bulletStart->position();
     seen.gantry = seen.muzzle.y > kGantryHeight;
     for (const engine::Handle<TurelMan>& man : men) {
       if (!InView(man)) continue;
       const Turel* turel = man->_turel.Get();
-      if (!man->isActive || !turel || turel->_bulletStart.Get() != t.bulletStart.Get()) continue;
+      if (!man->isActive || !turel || turel->_bulletStart.Get() != t._bulletStart.Get()) continue;
       seen.manned = true;
       seen.man = man->transform().position();
     }
