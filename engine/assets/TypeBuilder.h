@@ -190,7 +190,8 @@ class FieldBuilder : public TypeBuilder<T> {
   FieldBuilder& Above(M floor, const std::string& why) {
     static_assert(std::is_arithmetic_v<M>, "Above is for a number");
     return Check([floor, why](const M& value, const FieldReport& r) {
-      if (!(value > floor)) r.Error("is " + detail::NumberText(value) + ", but must be above " + detail::NumberText(floor) + ": " + why);
+      if (!(value > floor))
+        r.Error("is " + detail::NumberText(value) + ", but must be above " + detail::NumberText(floor) + ": " + why);
     });
   }
   // Any other rule of the value: fn(const M& value, const FieldReport&), or
@@ -224,7 +225,8 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
     f.show = [show = bf.show, toBase](const void* obj) { return show(toBase(const_cast<void*>(obj))); };
     f.checks.clear();
     for (const auto& check : bf.checks)
-      f.checks.push_back([check, toBase](const void* obj, const FieldReport& r) { check(toBase(const_cast<void*>(obj)), r); });
+      f.checks.push_back(
+          [check, toBase](const void* obj, const FieldReport& r) { check(toBase(const_cast<void*>(obj)), r); });
     f.showDefault = FreshValue(f.show);  // the derived type's own defaults, though the base may be abstract
     AddField(std::move(f));
   }

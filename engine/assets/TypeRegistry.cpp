@@ -243,7 +243,8 @@ void LoadFields(const TypeInfo& type, void* object, const Json& fields, LoadCont
 
 void ScheduleOnLoaded(const TypeInfo& type, void* object, LoadContext& ctx) {
   // The fields' own rules first, then the type's callbacks, which may rely on what they hold.
-  const bool anyChecks = std::any_of(type.fields.begin(), type.fields.end(), [](const FieldInfo& f) { return !f.checks.empty(); });
+  const bool anyChecks =
+      std::any_of(type.fields.begin(), type.fields.end(), [](const FieldInfo& f) { return !f.checks.empty(); });
   if (anyChecks)
     ctx.AfterReferences([&type, object](LoadContext& c) {
       for (const FieldInfo& f : type.fields) {

@@ -111,13 +111,15 @@ void CheckStartPanelPlace(const UIObjects& u, const engine::Handle<UIController>
 
 // A level without a finish zone still plays; one with a zone must have a holder for every shield
 // of the ring, or the bonus game could never get all of them ready.
-void CheckBonusPlaces(const SceneObjects& s, const engine::Handle<WinColliderCheck>& zone, const engine::FieldReport& r) {
+void CheckBonusPlaces(const SceneObjects& s, const engine::Handle<WinColliderCheck>& zone,
+                      const engine::FieldReport& r) {
   if (!s.player || !s.player->playerShields || !zone || !zone->smallGame || !zone->smallGame->shieldPoses) return;
   const engine::Transform& places = *zone->smallGame->shieldPoses;
   const int holders = places.childCount();
   const int shields = static_cast<int>(s.player->playerShields->colors.size());
   if (holders < shields)
-    r.Explain("the bonus area has " + std::to_string(holders) + " shield places for " + std::to_string(shields) + " shields");
+    r.Explain("the bonus area has " + std::to_string(holders) + " shield places for " + std::to_string(shields) +
+              " shields");
   // The shields fly to the first places in order; one sent to an inactive place is out of sight.
   for (int k = 0; k < std::min(holders, shields); ++k)
     if (!places.GetChild(k)->gameObject().activeSelf())

@@ -35,7 +35,8 @@ void CheckMarker(const MoveAB& m, const engine::Handle<engine::Transform>& marke
 // The flock is built, flown and destroyed through these; a flock lacking one would fail only when
 // the runner reaches it.
 void CheckBirdBody(const Bird& b, const engine::Handle<engine::Rigidbody>& rb, const engine::FieldReport& r) {
-  if (rb && &rb->gameObject() != &b.gameObject()) r.Error("must be the body on the bird's own object (its spring pulls it)");
+  if (rb && &rb->gameObject() != &b.gameObject())
+    r.Error("must be the body on the bird's own object (its spring pulls it)");
 }
 
 void CheckBird(Bird& b, LoadContext& ctx) {
