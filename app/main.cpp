@@ -5,6 +5,8 @@
 
 #include "app/Options.h"
 #include "app/Startup.h"
+#include "engine/assets/NameSuggestion.h"
+#include "engine/assets/TypeListing.h"
 #include "engine/assets/TypeRegistry.h"
 
 int main(int argc, char** argv) {

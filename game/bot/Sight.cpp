@@ -13,6 +13,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
 #include "game/player/Shield.h"
+#include "game/screens/CurrentScreen.h"
 #include "game/screens/UIController.h"
 #include "game/turrets/Bullet.h"
 #include "game/turrets/Turel.h"
@@ -33,10 +34,6 @@ namespace {
 constexpr float kRadToDeg = 57.29578f;
 // A turret whose muzzle is this high stands on a gantry over the road.
 constexpr float kGantryHeight = 2.0f;
-
-bool Shown(const engine::Handle<UIController>& panel) {
-  return panel && panel->_container && panel->_container->activeInHierarchy();
-}
 
 bool Under(const engine::GameObject& object, const engine::GameObject& ancestor) {
   for (const engine::Transform* t = &object.transform(); t; t = t->parent())
@@ -68,20 +65,13 @@ void FindContinue(const engine::Scene& scene, const UIController& winMenu, int w
 void LookAtScreens(const engine::Scene& scene, const GameData& data, const engine::ecs::World& world, int width,
                    int height, Sight& sight) {
   const UIObjects& ui = *data.ui;
-  if (Shown(ui.looseMenu)) {
-    sight.screen = Sight::Screen::Lost;
-  } else if (Shown(ui.winMenu)) {
-    sight.screen = Sight::Screen::Won;
+  sight.screen = CurrentScreen(ui, world);
+  if (sight.screen == Screen::Won) {
     FindContinue(scene, *ui.winMenu, width, height, sight);
-  } else if (Shown(ui.startMenu)) {
-    sight.screen = Sight::Screen::Start;
-  } else if (Shown(ui.miniGameMenu) || const_cast<engine::ecs::World&>(world).GetPool<BonusGameData>().GetCount() > 0) {
-    sight.screen = Sight::Screen::Bonus;
+  } else if (sight.screen == Screen::Bonus) {
     // The hint shows before the first throw; the aim line comes back with the input once the
     // next shield may go, and both are off while a throw is under way.
     sight.bonusReady = ui.input && ui.input->enabled() && ui.input->gameObject().activeInHierarchy();
-  } else {
-    sight.screen = Sight::Screen::Running;
   }
 }
 
@@ -117,16 +107,16 @@ void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<T
   auto& turrets = world.GetPool<TurelData>();
   for (int e : world.Filter<Inc<TurelData, ActiveTag>>()) {
     const TurelData& t = turrets.Get(e);
-    if (!t.bulletStart || !t.color) continue;
+    if (!t._bulletStart || !t._color) continue;
     Sight::Turret seen;
     seen.id = t.id;
-    seen.colorId = t.color->id;
-    seen.muzzle = t.bulletStart->position();
+    seen.colorId = t._color->id;
+    seen.muzzle = t._bulletStart->position();
     seen.gantry = seen.muzzle.y > kGantryHeight;
     for (const engine::Handle<TurelMan>& man : men) {
       if (!InView(man)) continue;
       const Turel* turel = man->_turel.Get();
-      if (!man->isActive || !turel || turel->_bulletStart.Get() != t.bulletStart.Get()) continue;
+      if (!man->isActive || !turel || turel->_bulletStart.Get() != t._bulletStart.Get()) continue;
       seen.manned = true;
       seen.man = man->transform().position();
     }

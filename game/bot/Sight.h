@@ -9,6 +9,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Vec3.h"
+#include "game/screens/CurrentScreen.h"
 
 namespace engine {
 class Scene;
@@ -23,7 +24,7 @@ class Wall;
 class WallNew;
 
 struct Sight {
-  enum class Screen { None, Start, Running, Bonus, Won, Lost };
+  using Screen = Dravent::Screen;
 
   struct RingShield {
     int colorId = 0;

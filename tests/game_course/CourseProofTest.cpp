@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "../app/ProgramRun.h"
+#include "ProgramRun.h"
 #include "app/Course.h"
 #include "app/Startup.h"
 #include "game/course/Course.h"

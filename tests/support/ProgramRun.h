@@ -1,9 +1,11 @@
 #pragma once
-// Runs the built program in a folder of the test's own and collects its exit code and output.
+// Runs the built program in a folder of the test's own and collects its exit code and output: the
+// program tests' one way to start the program, give it files and read what it said.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,17 @@ class ProgramRun : public ::testing::Test {
     r.out = Slurp(tmp_ / "out");
     r.err = Slurp(tmp_ / "err");
     return r;
+  }
+
+  // An assets folder in the test's own folder whose entries are links to the project's assets,
+  // but for those named in `except`, which the test writes itself.
+  fs::path LinkedAssets(const std::vector<std::string>& except) {
+    const fs::path dir = tmp_ / "assets";
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(DEFLECT_TEST_ASSETS))
+      if (std::find(except.begin(), except.end(), e.path().filename().string()) == except.end())
+        fs::create_symlink(e.path(), dir / e.path().filename());
+    return dir;
   }
 
   fs::path tmp_;
