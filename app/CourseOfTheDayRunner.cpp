@@ -98,6 +98,7 @@ void CourseOfTheDayRunner::Poll(Startup& startup, std::ostream& err) {
   }
   // The mirror's build list is the same list; the course comes after its last scene.
   const int k = startup.source.Append("scenes/" + name);
+  Dravent::Services::courseScene = k;
   startup.source.Install(err);
   CourseOfTheDay::status.clear();
   CourseOfTheDay::playing = CourseOfTheDay::today;

@@ -19,6 +19,7 @@ void RunningGame::Reset(int screenWidth, int screenHeight) {
   Services::levelNumber = 0;
   Services::sceneNumber = 0;
   Services::points = 0;
+  Services::courseScene = 0;
   Services::sound.Reset();
   RunStats::Reset();
   paused_ = false;

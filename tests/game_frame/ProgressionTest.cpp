@@ -98,6 +98,23 @@ TEST_F(ProgressionTest, SixSceneBuildPlaysInOrderThenPicksScenesAtRandom) {
   EXPECT_GT(scenes.size(), 2u) << "later scenes are drawn from the whole build";
 }
 
+// A course of the day is added after the build's last level while the program runs: the levels
+// still end before it, and neither their order, their random pick nor a stored scene reach it.
+TEST_F(ProgressionTest, ACourseAddedAfterTheLevelsIsNeverPlayedAsOne) {
+  UseBuild(7);
+  Services::courseScene = 6;
+  Launch();
+  for (int level = 2; level <= 40; ++level) {
+    Continue();
+    EXPECT_EQ(Services::levelNumber, level);
+    EXPECT_GE(Services::sceneNumber, 1);
+    EXPECT_LE(Services::sceneNumber, 5) << "level " << level;
+  }
+  engine::Prefs::SetInts({{"Scene", 6}, {"Level", 9}});
+  Launch();
+  EXPECT_EQ(ActiveIndex(), 1) << "a stored scene at the course's place is no level";
+}
+
 TEST_F(ProgressionTest, ContinueStoresAllThreeValuesThatTheNextLaunchReads) {
   Launch();
   Services::points = 35;
