@@ -159,13 +159,15 @@ class FieldBuilder : public TypeBuilder<T> {
     static_assert(detail::IsReference<M>::value || detail::IsList<M>::value,
                   "Required is for a reference, an asset or a list");
     this->lastField()->required = true;
-    return Check([text, least](const M& value, const FieldReport& r) {
-      if constexpr (detail::IsList<M>::value) {
+    if constexpr (detail::IsList<M>::value) {
+      return Check([text, least](const M& value, const FieldReport& r) {
         if (value.size() < least) r.Error(text);
-      } else {
+      });
+    } else {
+      return Check([text](const M& value, const FieldReport& r) {
         if (!value) r.Error(text);
-      }
-    });
+      });
+    }
   }
   // Every entry of this list of references must be set; otherwise "'field[i]' <text>".
   FieldBuilder& EachSet(const std::string& text = "must be set") {

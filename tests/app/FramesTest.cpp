@@ -54,7 +54,7 @@ TEST_F(FramesTest, ABotRunOnASlowDisplayTakesItsPointerAtDrawnFramesAndReplaysAt
   }
 
   const std::string frames = std::to_string(Line(bot.out)["frames"].get<long>());
-  for (const std::vector<std::string> pace : {std::vector<std::string>{"--display-hz", "30"},
+  for (const std::vector<std::string>& pace : {std::vector<std::string>{"--display-hz", "30"},
                                               {"--display-hz", "60"},
                                               {"--display-hz", "90"},
                                               {"--display-hz", "144"},
