@@ -30,7 +30,9 @@ SDL_Event WindowEvent(Uint8 what) {
 
 TEST(WindowKeys, KeysAndTheFocusArriveInTheInputScriptsNames) {
   std::string error;
-  auto window = engine::Window::Create(64, 64, "keys", /*hidden=*/true, &error);
+  // Kept for the life of the process, as the other windowed tests keep theirs: closing it unloads
+  // the system's GL driver, whose own allocations the leak check then cannot tell from ours.
+  static engine::Window* window = engine::Window::Create(64, 64, "keys", /*hidden=*/true, &error).release();
   ASSERT_TRUE(window) << error;
   engine::WindowCallbacks callbacks;
   std::vector<std::string> keys;
