@@ -1,4 +1,5 @@
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <ostream>
@@ -22,28 +23,26 @@ namespace {
 // A level the bot has not finished in this many frames counts as lost.
 constexpr long kLevelFrameCap = 6000;
 
+// The drawn frames of a headless run, at the display rate asked for, each the frame of every front
+// end (PlayFrame) with its picture going to the null backend.
 struct Stepper {
   const AppOptions& options;
   Startup& startup;
   engine::NullBackend backend;
-  long frame = 0;
   long physicsSteps = 0;
   bool failed = false;  // a scene did not load: the run stops, as there is nothing left to play
 
-  void Step() {
-    const double dt = options.fixedDt();
-    FeedInput(startup, frame, dt);
-    physicsSteps += RunFrame(static_cast<float>(dt));
-    // The null backend draws nothing but keeps the cameras' screen current.
-    if (engine::Scene* scene = engine::SceneManager::GetActiveScene()) backend.Render(*scene, options.width, options.height);
-    ShowBot(startup, frame);
-    ++frame;
+  // Simulation frames run so far.
+  long frame() const { return startup.frame; }
+
+  void Step(long until = LONG_MAX) {
+    physicsSteps += PlayFrame(startup, options.dt ? *options.dt : 1.0 / options.hz(), backend, until);
     failed = failed || startup.source.failed();
   }
 };
 
 // The screen the frame that last ran shows, read from that frame's look.
-Dravent::Sight::Screen ScreenNow(Stepper& run) { return LookAtFrame(run.startup, run.frame - 1).screen; }
+Dravent::Sight::Screen ScreenNow(Stepper& run) { return LookAtFrame(run.startup, run.frame() - 1).screen; }
 
 // CPU time of this thread in seconds: what the run cost, which other work on the machine skews far
 // less than the wall clock.
@@ -79,21 +78,27 @@ struct SceneMark {
   }
 };
 
+std::string HzText(double hz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", hz);
+  return text;
+}
+
 // Plays levels to their ends: one summary line each, when the level is won or lost. Between two
 // levels the bot presses continue and the next level's scene replaces the won one.
 int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
   const int count = run.options.levels ? run.options.levels->second - run.options.levels->first + 1 : 1;
   bool allWon = true;
   for (int played = 0; played < count; ++played) {
-    const long start = run.frame;
+    const long start = run.frame();
     Dravent::Sight::Screen screen = Dravent::Sight::Screen::None;
     while (screen != Dravent::Sight::Screen::Won && screen != Dravent::Sight::Screen::Lost &&
-           run.frame - start < kLevelFrameCap && !run.failed) {
+           run.frame() - start < kLevelFrameCap && !run.failed) {
       run.Step();
       screen = ScreenNow(run);
     }
     if (run.failed) return kExitFailure;
-    out << Dravent::SummaryLine(run.frame) << "\n" << std::flush;
+    out << Dravent::SummaryLine(run.frame()) << "\n" << std::flush;
     if (screen != Dravent::Sight::Screen::Won) {
       if (screen != Dravent::Sight::Screen::Lost)
         err << "deflect: --autoplay: the level did not end in " << kLevelFrameCap << " frames\n";
@@ -103,8 +108,8 @@ int PlayToTheEnd(Stepper& run, std::ostream& out, std::ostream& err) {
     if (played + 1 == count) break;
     // Continue: the bot presses the button, the loader runs and the next level opens.
     const SceneMark won;
-    const long pressFrom = run.frame;
-    while (run.frame - pressFrom < kLevelFrameCap && !run.failed &&
+    const long pressFrom = run.frame();
+    while (run.frame() - pressFrom < kLevelFrameCap && !run.failed &&
            (won.Shows() || ScreenNow(run) != Dravent::Sight::Screen::Start))
       run.Step();
     if (run.failed) return kExitFailure;
@@ -129,20 +134,21 @@ int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, 
     code = PlayToTheEnd(run, out, err);
   } else {
     const long frames = options.frames.value_or(0);
-    while (run.frame < frames && !run.failed) run.Step();
-    if (!run.failed) out << Dravent::SummaryLine(run.frame) << "\n";
+    while (run.frame() < frames && !run.failed) run.Step(frames);
+    if (!run.failed) out << Dravent::SummaryLine(run.frame()) << "\n";
   }
   if (run.failed) {
-    err << "deflect: the run stopped at frame " << run.frame << ": a scene did not load (its mistakes are above)\n";
+    err << "deflect: the run stopped at frame " << run.frame() << ": a scene did not load (its mistakes are above)\n";
     code = kExitFailure;
   }
   const double cpu = ThreadSeconds() - cpuFrom;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrom).count();
   // stdout carries the lines that scripts read and compare; the clocks go to stderr.
   engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  err << "deflect: " << run.frame << " frames, " << engine::Time::time << " s of game time, " << run.physicsSteps
-      << " physics steps, scene " << (scene ? "'" + scene->name() + "'" : std::string("none")) << "\n";
-  err << "deflect: " << Speed(run.frame, options.fixedDt(), cpu, wall) << "\n";
+  err << "deflect: " << run.frame() << " frames, " << engine::Time::time << " s of game time, " << run.physicsSteps
+      << " physics steps, scene " << (scene ? "'" + scene->name() + "'" : std::string("none")) << ", "
+      << startup.drawn << " drawn frames" << (options.dt ? "" : " at " + HzText(options.hz()) + " Hz") << "\n";
+  err << "deflect: " << Speed(run.frame(), options.fixedDt(), cpu, wall) << "\n";
   return code;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "game/bot/Person.h"
+
 namespace deflect {
 namespace {
 
@@ -27,7 +29,7 @@ bool ParseDecimal(const std::string& text, double& out) {
   return end == text.c_str() + text.size();
 }
 
-// The shortest fixed frame time. The frame loop runs on a float clock, so a
+// The shortest --dt frame time. The frame loop runs on a float clock, so a
 // double such as 1e-300 would pass "above 0" here and then become 0 there, and
 // a run would pass no game time at all; no real frame is shorter than this.
 constexpr double kMinFrameTime = 1e-4;
@@ -43,13 +45,21 @@ ParseResult Usage(std::string message) {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   AppOptions o;
-  std::string frames, dt, seed, size, renderScale, levels;
+  std::string frames, dt, hz, seed, size, renderScale, levels;
   CLI::App app{"Deflect: turn the shield ring so that every bullet meets a shield of its own colour.", "deflect"};
   app.add_flag("--headless", o.headless,
-               "Run without a window, with a fixed frame time (needs --frames, or --autoplay to play to the end)");
+               "Run without a window and draw nothing, as on a steady display of --display-hz (needs --frames, or "
+               "--autoplay to play to the end)");
   app.add_flag("--autoplay", o.autoplay,
                "The bot plays the current level through the pointer, with a person's reaction time and finger "
                "speed; headless, to the level's end");
+  std::string bot;
+  app.add_option("--bot", bot,
+                 "The bot plays as a person of this profile (and --autoplay is implied): expert reacts in about "
+                 "150 ms and drags up to 3000 px/s, casual in about 250 ms with slower drags and more aim error, "
+                 "novice in about 400 ms with larger errors, sometimes late (default expert). The seed draws the "
+                 "person and their tries")
+      ->type_name("expert|casual|novice");
   app.add_option("--levels", levels,
                  "With --autoplay --headless: store level A as progress, play levels A to B in turn and print one "
                  "line per level (exit 0 when all are won)")
@@ -57,11 +67,23 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--record", o.record,
                  "Write every pointer event of the run (window or bot) and the seed to this file, for --input")
       ->type_name("FILE");
-  app.add_option("--frames", frames, "Number of frames to run, then exit (0 or more)")->type_name("N");
-  app.add_option("--dt", dt, "Fixed frame time in seconds, 0.0001 to 1 (default 1/60)")->type_name("SECONDS");
-  app.add_option("--seed", seed, "Seed of the random source, so that runs repeat (default 1)")->type_name("K");
+  app.add_option("--frames", frames, "Number of simulation frames (1/60 s each) to run, then exit (0 or more)")
+      ->type_name("N");
+  app.add_option("--display-hz", hz,
+                 "Headless: draw as a display of H Hz, 1 to 1000 (default 60). The game still runs 1/60 s "
+                 "frames, as many as the display's time asks for (2 a drawn frame at 30 Hz, sometimes none at 144, "
+                 "at most 4); the bot looks and its pointer is taken at the drawn frames only. A script's or a "
+                 "recording's events keep their frames, so they give the same line at any rate")
+      ->type_name("H");
+  app.add_option("--dt", dt,
+                 "The old frame model, for recordings and tests made before the fixed 1/60 s frame: every frame "
+                 "advances the game by this many seconds, 0.0001 to 1 (--dt 0.016666666666666666 is the same as "
+                 "the default)")
+      ->type_name("SECONDS");
+  app.add_option("--seed", seed, "Seed of the run, so that runs repeat: each scene's random source, and the bot's person and tries "
+                 "(default 1)")->type_name("K");
   app.add_option("--data-dir", o.dataDir, "Folder for saved progress (default: the user's data folder)")->type_name("DIR");
-  app.add_option("--input", o.inputScript, "JSON file of pointer events to replay, by frame")->type_name("FILE");
+  app.add_option("--input", o.inputScript, "JSON file of pointer events and keys to replay, each at its simulation frame")->type_name("FILE");
   app.add_option("--size", size, "Screen size as WIDTHxHEIGHT pixels (default 1080x1920; a window opens at 540x960)")->type_name("WxH");
   app.add_option("--screenshot", o.screenshot, "Save the last frame as this PNG file (needs --frames)")->type_name("FILE.png");
   app.add_option("--render-scale", renderScale,
@@ -92,6 +114,29 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                "Show each colour's symbol on the shields, turrets and bullets for this run, without storing the "
                "setting");
 
+  // The difficulty table, for level designers.
+  std::string runs, jobs;
+  // Alone, a mode of its own (the table); after --course, the generator's knob.
+  auto* difficulty = app.add_option("--difficulty",
+               "Play every level (or --levels A-B) with every --bot profile over --runs seeds at display rates of "
+               "30, 60 and 120 Hz, in worker processes over the machine's cores, and write difficulty.csv (level, "
+               "profile, hz, runs, wins and more) and difficulty.png (win rate per level) into --out. With "
+               "--course: D, how hard the course is, 1 (gentle) to 3 (hard), default 2");
+  difficulty->expected(0, 1)->type_name("[D]");
+  std::string course;
+  app.add_option("--course", course,
+                 "Generate the course of this seed, prove it with the bot (the expert must win every run, the "
+                 "casual player about as often as --difficulty asks; a rejected candidate gives way to the next) "
+                 "and open it; with --out FILE, write its scene file instead. Stored progress is neither read nor "
+                 "written")
+      ->type_name("SEED");
+  app.add_option("--runs", runs, "With --difficulty: seeds a cell of the table, 1 to 100000 (default 50)")->type_name("N");
+  app.add_option("--out", o.outDir,
+                 "With --difficulty: the folder for difficulty.csv and difficulty.png (default .); with --course: "
+                 "the scene file to write")
+      ->type_name("DIR|FILE");
+  app.add_option("--jobs", jobs, "With --difficulty: runs at once, 1 to 256 (default: one a core)")->type_name("J");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -103,6 +148,25 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     return Usage(std::string("deflect: ") + e.what());
   }
 
+  if (app.count("--course")) {
+    uint64_t k = 0;
+    if (!ParseWhole(course, k)) return Usage("deflect: --course must be a whole number of 0 or more, got '" + course + "'");
+    o.course = k;
+  }
+  if (difficulty->count() > 0) {
+    // Without a value CLI11 gives one empty result.
+    const std::string d = difficulty->results().empty() ? std::string() : difficulty->results().front();
+    if (o.course) {
+      if (d.empty()) return Usage("deflect: --difficulty with --course needs D, 1 (gentle) to 3 (hard)");
+      if (!ParseWhole(d, o.courseDifficulty) || o.courseDifficulty < 1 || o.courseDifficulty > 3)
+        return Usage("deflect: --difficulty with --course must be 1 (gentle) to 3 (hard), got '" + d + "'");
+    } else {
+      if (!d.empty())
+        return Usage("deflect: --difficulty " + d +
+                     ": a value is the knob of --course; alone, --difficulty plays the table and takes none");
+      o.difficulty = true;
+    }
+  }
   if (check->count() > 0) o.checkScenes = check->results().empty() ? std::string() : check->results().front();
   if (listTypes->count() > 0) o.listTypes = listTypes->results().empty() ? std::string() : listTypes->results().front();
   if (app.count("--frames")) {
@@ -117,16 +181,33 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return Usage("deflect: --dt must be a number of seconds from 0.0001 to 1, got '" + dt + "'");
     o.dt = v;
   }
+  if (app.count("--display-hz")) {
+    double v = 0;
+    if (!ParseDecimal(hz, v) || !(v >= 1.0 && v <= 1000.0))
+      return Usage("deflect: --display-hz must be a number of frames a second from 1 to 1000, got '" + hz + "'");
+    if (!o.headless) return Usage("deflect: --display-hz is for headless runs; a window draws at its display's rate");
+    if (o.dt)
+      return Usage("deflect: --display-hz paces the 1/60 s frames, so it cannot go with --dt, the old model where "
+                   "every frame is one of --dt seconds");
+    o.displayHz = v;
+  }
   if (app.count("--seed") && !ParseWhole(seed, o.seed))
     return Usage("deflect: --seed must be a whole number of 0 or more, got '" + seed + "'");
   o.seedGiven = app.count("--seed") > 0;
+  if (app.count("--bot")) {
+    if (!Dravent::FindProfile(bot))
+      return Usage("deflect: --bot must be one of " + Dravent::ProfileNames() + ", got '" + bot + "'");
+    o.bot = bot;
+    o.autoplay = true;
+  }
   if (app.count("--levels")) {
     auto dash = levels.find('-');
     int a = 0, b = 0;
     if (dash == std::string::npos || !ParseWhole(levels.substr(0, dash), a) || !ParseWhole(levels.substr(dash + 1), b) ||
         a < 1 || b < a)
       return Usage("deflect: --levels must be A-B with 1 <= A <= B, got '" + levels + "'");
-    if (!o.autoplay || !o.headless) return Usage("deflect: --levels goes with --autoplay --headless");
+    if (!o.difficulty && (!o.autoplay || !o.headless))
+      return Usage("deflect: --levels goes with --autoplay --headless, or with --difficulty");
     o.levels = std::pair{a, b};
   }
   if (app.count("--scene")) {
@@ -134,6 +215,32 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (o.levels) return Usage("deflect: --scene opens one scene without stored progress, so it cannot go with --levels");
     o.scene = scene;
   }
+  if (app.count("--runs") && (!ParseWhole(runs, o.runs) || o.runs < 1 || o.runs > 100000))
+    return Usage("deflect: --runs must be a whole number from 1 to 100000, got '" + runs + "'");
+  if (app.count("--jobs") && (!ParseWhole(jobs, o.jobs) || o.jobs < 1 || o.jobs > 256))
+    return Usage("deflect: --jobs must be a whole number from 1 to 256, got '" + jobs + "'");
+  if (app.count("--out") && o.outDir.empty()) return Usage(o.course ? "deflect: --out needs a file" : "deflect: --out needs a folder");
+  if (o.course) {
+    for (const char* flag : {"--runs", "--jobs", "--scene", "--levels", "--input", "--watch"})
+      if (app.count(flag))
+        return Usage(std::string("deflect: --course opens a course of its own, so it cannot go with ") + flag);
+    if (app.count("--out")) {
+      o.courseOut = o.outDir;
+      o.outDir = ".";
+      for (const char* flag : {"--headless", "--autoplay", "--bot", "--frames", "--record", "--screenshot"})
+        if (app.count(flag))
+          return Usage(std::string("deflect: --course with --out writes the file and plays nothing, so it cannot go with ") +
+                       flag);
+    }
+  }
+  for (const char* flag : {"--runs", "--out", "--jobs"})
+    if (app.count(flag) && !o.difficulty && !(o.course && std::string(flag) == "--out"))
+      return Usage(std::string("deflect: ") + flag + " goes with --difficulty");
+  if (o.difficulty)
+    for (const char* flag : {"--headless", "--autoplay", "--bot", "--frames", "--dt", "--display-hz", "--input",
+                             "--record", "--screenshot", "--watch", "--scene", "--data-dir"})
+      if (app.count(flag))
+        return Usage(std::string("deflect: --difficulty plays runs of its own, so it cannot go with ") + flag);
   if (o.watch && o.headless)
     return Usage("deflect: --watch reloads the scene in a window, so it cannot go with --headless");
   if (app.count("--record")) {
@@ -165,7 +272,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (app.count("--assets") && o.assetsDir.empty()) return Usage("deflect: --assets needs a folder");
   if (app.count("--input") && o.inputScript.empty()) return Usage("deflect: --input needs a file");
 
-  if (!o.checkScenes && !o.listTypes) {
+  if (!o.checkScenes && !o.listTypes && !o.difficulty && o.courseOut.empty()) {
     if (o.headless && !o.frames && !o.autoplay)
       return Usage("deflect: --headless needs --frames N (or --autoplay), since there is no window to close");
     if (o.levels && o.frames) return Usage("deflect: --levels plays each level to its end, so it cannot go with --frames");

@@ -15,12 +15,18 @@ inline constexpr int kExitFailure = 1;  // the run itself failed (a scene did no
 inline constexpr int kExitUsage = 2;    // the command line was wrong
 
 struct AppOptions {
-  bool headless = false;             // no window: fixed frame time, nothing drawn
+  bool headless = false;             // no window: a steady display of --display-hz, nothing drawn
   std::optional<long> frames;        // stop after this many frames; else run until closed
-  std::optional<double> dt;          // fixed frame time in seconds; windowed runs use real time without it
+  // --dt: every drawn frame is one frame of this many seconds, the frame model of old recordings
+  // and tests; without it the game runs simulation frames of 1/60 s, paced by the display.
+  std::optional<double> dt;
+  // --display-hz: a headless run is drawn as on a display of this rate (default 60): the bot looks,
+  // and the pointer is taken, at the drawn frames only.
+  std::optional<double> displayHz;
   uint64_t seed = 1;                 // seed of engine::Random, so runs repeat
   bool seedGiven = false;            // --seed was on the command line (else a recorded run's seed is used)
   bool autoplay = false;             // the bot plays through the pointer
+  std::string bot = "expert";        // --bot: the profile of person the bot plays as (implies --autoplay)
   std::optional<std::pair<int, int>> levels;  // --levels A-B: the bot plays levels A to B in turn
   std::string record;                // every pointer event of the run is written here, with the seed
   std::string dataDir;               // where preferences live; empty: the user's data directory
@@ -38,9 +44,21 @@ struct AppOptions {
   std::optional<std::string> scene;  // --scene K or PATH: open this scene directly, leaving stored progress alone
   bool watch = false;                // --watch: reload the scene in the window when one of its files changes
   bool colourSymbols = false;        // --colour-symbols: show the colours' symbols this run, storing nothing
+  // The difficulty table: every level (or --levels) with every bot profile at 30, 60 and 120 Hz.
+  bool difficulty = false;
+  int runs = 50;                     // --runs: seeds a cell of the table
+  std::string outDir = ".";          // --out: where difficulty.csv and difficulty.png go
+  int jobs = 0;                      // --jobs: runs at once; 0 is one a core of the machine
+  // A generated course: --course SEED generates and proves it, then opens it (or, with --out,
+  // writes its scene file); --difficulty D with it is the generator's knob.
+  std::optional<uint64_t> course;
+  int courseDifficulty = 2;
+  std::string courseOut;             // --out FILE with --course
 
-  // The frame time of a run with a fixed step (default 1/60 s).
+  // The frame time of a run: --dt's, else the simulation frame's 1/60 s.
   double fixedDt() const { return dt.value_or(1.0 / 60.0); }
+  // The display rate of a headless run: --display-hz, else 60.
+  double hz() const { return displayHz.value_or(60.0); }
 };
 
 // What parsing produced: the options to run with, or an exit code and the

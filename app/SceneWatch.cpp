@@ -49,10 +49,12 @@ int SceneSource::IndexOf(const std::string& file) const {
 }
 
 engine::SceneLoadResult SceneSource::Load(int buildIndex) {
+  if (beforeBuild) beforeBuild(buildIndex);
   engine::SceneLoader loader(list_.assetsDir);
   engine::SceneLoadResult r = loader.Load(file(buildIndex), buildIndex);
   if (r.scene) {
     loaded_[buildIndex] = r.files;
+    ++builds_;
     return r;
   }
   if (err_) {

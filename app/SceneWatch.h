@@ -10,6 +10,7 @@
 // again in place; when the new version has mistakes, the running scene stays and the mistakes are
 // drawn over it until the files are mended.
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -42,6 +43,10 @@ class SceneSource {
 
   // Loads scene buildIndex and records what it read (and its mistakes, when it failed).
   engine::SceneLoadResult Load(int buildIndex);
+  // Called with the build index before each scene is built, before anything of it wakes.
+  std::function<void(int buildIndex)> beforeBuild;
+  // Scenes built so far: a new count is a new scene (a level started, restarted or reloaded).
+  long builds() const { return builds_; }
 
   const std::string& assetsDir() const { return list_.assetsDir; }
   int count() const { return static_cast<int>(list_.scenes.size()); }
@@ -58,6 +63,7 @@ class SceneSource {
   std::map<int, std::vector<std::string>> loaded_;
   std::optional<Failure> failure_;
   std::ostream* err_ = nullptr;
+  long builds_ = 0;
 };
 
 class FileWatch {

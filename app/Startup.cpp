@@ -4,24 +4,19 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <limits>
 #include <ostream>
 #include <system_error>
 
 #include "engine/assets/BuildList.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/math/Random.h"
 #include "engine/save/DataDir.h"
 #include "engine/save/Prefs.h"
-#include "game/bot/Sight.h"
-#include "game/screens/PlayerSettings.h"
 #include "game/frame/GameState.h"
+#include "game/frame/RunningGame.h"
 #include "game/frame/Services.h"
-#include "game/screens/PauseMenu.h"
+#include "game/screens/PlayerSettings.h"
 
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,6 +98,20 @@ std::string MakeScratchDataDir() {
 }
 }  // namespace
 
+uint64_t SceneSeed(uint64_t runSeed, int buildIndex) {
+  // splitmix64 of the pair: seeds that differ in one bit, or scenes next to each other, give
+  // unrelated streams.
+  uint64_t z = runSeed + 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(buildIndex) + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+std::unique_ptr<Dravent::Autoplay> MakeBot(const AppOptions& options, uint64_t seed, int width, int height) {
+  const Dravent::Person* profile = Dravent::FindProfile(options.bot);
+  return std::make_unique<Dravent::Autoplay>(width, height, profile ? *profile : Dravent::Profiles().front(), seed);
+}
+
 std::string FindAssetsDir(const AppOptions& options) {
   if (!options.assetsDir.empty()) return HasBuildList(options.assetsDir) ? options.assetsDir : "";
   std::error_code ec;
@@ -135,6 +144,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
       return kExitUsage;
     }
   }
+  // A run starts from a program just started, whatever ran in this process before it.
+  Dravent::RunningGame::Reset(options.width, options.height);
   // A recorded run repeats only with the seed it was recorded with; --seed still overrides it.
   startup.seed = options.seedGiven || !startup.script ? options.seed : startup.script->seed().value_or(options.seed);
   engine::Random::Seed(startup.seed);
@@ -146,9 +157,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
   const bool writes = options.scene ? true : engine::Prefs::Open();
   // Over whatever is stored, and stored nowhere: the flag is for this run alone.
   if (options.colourSymbols) Dravent::PlayerSettings::ShowSymbolsThisRun();
-  engine::Input::Reset();
-  engine::Input::SetScreenSize(options.width, options.height);
-  if (options.autoplay) startup.bot = std::make_unique<Dravent::Autoplay>(options.width, options.height);
+  if (options.autoplay) startup.bot = MakeBot(options, startup.seed, options.width, options.height);
+  if (options.dt) startup.frameTime = static_cast<float>(*options.dt);
   startup.recording = !options.record.empty();
   std::string assets = FindAssetsDir(options);
   if (assets.empty()) {
@@ -203,6 +213,8 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     engine::Prefs::SetDataDir(startup.scratchDataDir);
     engine::Prefs::Open();
   }
+  // Every scene starts its random source afresh, so that however a level is entered it plays alike.
+  startup.source.beforeBuild = [&startup](int buildIndex) { engine::Random::Seed(SceneSeed(startup.seed, buildIndex)); };
   startup.source.Install(err);
   if (!engine::SceneManager::LoadSceneNow(first)) {
     // A level being written is shown with its mistakes in the window until it is mended.
@@ -219,131 +231,6 @@ std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostre
     return kExitFailure;
   }
   return std::nullopt;
-}
-
-void Feed(Startup& startup, const engine::InputScript::Event& e) {
-  using Type = engine::InputScript::Type;
-  switch (e.type) {
-    case Type::Down: engine::Input::OnPointerDown(e.x, e.y); break;
-    case Type::Move: engine::Input::OnPointerMove(e.x, e.y); break;
-    case Type::Up: engine::Input::OnPointerUp(e.x, e.y); break;
-  }
-  if (startup.recording) startup.recorded.push_back(e);
-}
-
-void PressKey(Startup& startup, const engine::InputScript::KeyEvent& key) {
-  if (key.key == "escape" || key.key == "p") Dravent::PauseMenu::Toggle();
-  else if (key.key == "focus-lost") Dravent::PauseMenu::Pause();
-  else if (key.key == "r") Dravent::PauseMenu::Restart();
-  if (startup.recording) startup.recordedKeys.push_back(key);
-}
-
-int RunFrame(float dt) {
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  if (scene && Dravent::PauseMenu::IsPaused()) {
-    Dravent::PauseMenu::PausedFrame(*scene);
-    return 0;
-  }
-  return engine::FrameLoop::Frame(dt);
-}
-
-void FeedInput(Startup& startup, long frame, double dt) {
-  engine::Input::BeginFrame();
-  if (startup.script) {
-    if (startup.recording) {
-      for (const auto& e : startup.script->events())
-        if (e.frame == frame) Feed(startup, e);
-    } else {
-      startup.script->Apply(frame);
-    }
-    for (const auto& k : startup.script->keys())
-      if (k.frame == frame) PressKey(startup, k);
-  }
-  // The bot's reactions are timed by the game's clock, which stands still while paused.
-  if (startup.bot && !Dravent::PauseMenu::IsPaused())
-    for (const auto& e : startup.bot->Act(frame, engine::Time::time, dt)) Feed(startup, e);
-}
-
-const Dravent::Sight& LookAtFrame(Startup& startup, long frame) {
-  if (startup.seen.frame == frame) return startup.seen;
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  startup.seen = scene ? startup.eyes.Look(*scene, frame, engine::Time::time, engine::Input::screenWidth(),
-                                           engine::Input::screenHeight())
-                       : Dravent::Sight{};
-  startup.seen.frame = frame;
-  return startup.seen;
-}
-
-void ShowBot(Startup& startup, long frame) {
-  if (!startup.bot || !engine::SceneManager::GetActiveScene()) return;
-  startup.bot->See(LookAtFrame(startup, frame));
-}
-
-bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err) {
-  if (options.record.empty()) return true;
-  // One event a line, as the hand-made runs are written, so that a run reads and diffs well.
-  std::string text = "{\"seed\": " + std::to_string(startup.seed) + ", \"events\": [";
-  // Keys go in frame order among the pointer events, after those of their own frame, as they act.
-  size_t key = 0;
-  bool first = true;
-  auto line = [&](const nlohmann::json& one) {
-    text += (first ? "\n" : ",\n") + one.dump();
-    first = false;
-  };
-  auto keysUpTo = [&](long frame) {
-    for (; key < startup.recordedKeys.size() && startup.recordedKeys[key].frame <= frame; ++key)
-      line({{"frame", startup.recordedKeys[key].frame}, {"type", "key"}, {"key", startup.recordedKeys[key].key}});
-  };
-  for (size_t i = 0; i < startup.recorded.size(); ++i) {
-    const auto& e = startup.recorded[i];
-    keysUpTo(e.frame - 1);
-    const char* type = e.type == engine::InputScript::Type::Down ? "down"
-                       : e.type == engine::InputScript::Type::Up ? "up"
-                                                                  : "move";
-    line({{"frame", e.frame}, {"type", type}, {"x", e.x}, {"y", e.y}});
-  }
-  keysUpTo(std::numeric_limits<long>::max());
-  text += "\n]}\n";
-  // Written beside the target and renamed over it, so a reader never finds half a run; only a
-  // plain file (or the one a link leads to) is replaced, never a device, a fifo or a folder.
-  const fs::path target(options.record);
-  engine::RemoveLeftoverTemporaries(target, /*onlyOfEndedProcesses=*/true);
-  std::string error;
-  fs::path wrote;
-  if (!engine::WriteFileAtomically(target, text, &error, &wrote)) {
-    err << "deflect: --record: " << error << "\n";
-    return false;
-  }
-  if (wrote != target)
-    err << "deflect: --record: " << options.record << " is a link; the run is written to " << wrote.string() << "\n";
-  return true;
-}
-
-int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
-  if (options.checkScenes) {
-    std::string target = *options.checkScenes;
-    if (target.empty()) target = FindAssetsDir(options);
-    if (target.empty()) {
-      err << "deflect: --check-scenes: no assets folder found; name the folder to check\n";
-      return kExitUsage;
-    }
-    RegisterTypes();
-    return engine::CheckScenes(target, out);
-  }
-  Startup startup;
-  int code = kExitOk;
-  if (auto stop = Start(options, startup, out, err)) {
-    code = *stop;
-  } else {
-    code = options.headless ? RunHeadless(options, startup, out, err) : RunWindowed(options, startup, out, err);
-    if (!SaveRecording(options, startup, err) && code == kExitOk) code = kExitFailure;
-  }
-  engine::SceneManager::Shutdown();
-  if (!startup.scratchDataDir.empty()) {
-    std::error_code ec;
-    fs::remove_all(startup.scratchDataDir, ec);
-  }
-  return code;
 }
 
 }  // namespace deflect

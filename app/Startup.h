@@ -1,6 +1,8 @@
 #pragma once
-// What every kind of run does before its first frame, and the pieces the
-// runners share.
+// The start-up: what every kind of run does before its first frame, and the state a run keeps
+// from there on (Startup), which the frame (Frames.h), the input feed (InputFeed.h), the
+// recording writer (Recording.h) and the runners (Run.h) work on. The running game's own state
+// is Dravent::RunningGame's, which Start resets.
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -9,12 +11,20 @@
 
 #include "app/Options.h"
 #include "app/SceneWatch.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/input/InputScript.h"
 #include "game/bot/Autoplay.h"
 
+// What works on the state below, declared with it.
+#include "app/Frames.h"     // IWYU pragma: export
+#include "app/InputFeed.h"  // IWYU pragma: export
+#include "app/Recording.h"  // IWYU pragma: export
+#include "app/Run.h"        // IWYU pragma: export
+#include "engine/core/Scene.h"
+
 namespace deflect {
 
-// The state a run starts from.
+// The state a run starts from, and the frames it has run.
 struct Startup {
   std::optional<engine::InputScript> script;  // pointer events to replay, if --input was given
   std::string buildFile;                      // the build list in use, or empty when there is none
@@ -27,7 +37,30 @@ struct Startup {
   std::vector<engine::InputScript::KeyEvent> recordedKeys;  // --record: the keys that acted on the run
   SceneSource source;                         // builds the scenes; knows a load that failed
   std::string scratchDataDir;                 // --scene: a data folder of its own, removed at the end
+
+  // The frames (Frames.h). `frame` numbers the simulation frames, paused or not: a script's and a
+  // recording's events are at these numbers, and the summary's "frames" counts them.
+  long frame = 0;                             // simulation frames run; the next one's number
+  long drawn = 0;                             // drawn frames run
+  std::optional<float> frameTime;             // --dt: each drawn frame is one frame of this length
+  engine::FramePacer pacer;                   // else: simulation frames of 1/60 s, as the display asks
+  // What the device (window, page) and the bot gave since the last simulation frame, fed at the
+  // next one: the device's first, then the script's, then the bot's.
+  std::vector<engine::InputScript::Event> devicePointer;
+  std::vector<std::string> deviceKeys;
+  std::vector<engine::InputScript::Event> botPointer;
+  long scenesSeen = 0;                        // SceneSource::builds() when the frames last looked
+  std::unique_ptr<engine::Scene> blank;       // drawn while there is no scene, made when first needed
 };
+
+// The random source's seed for a scene of the run: the same for scene K of a run with seed S
+// however the scene was reached (--scene, a stored level, continue, retry), so that entering a
+// level never changes what it does.
+uint64_t SceneSeed(uint64_t runSeed, int buildIndex);
+
+// The bot the options ask for, on a screen of width by height pixels: a person of --bot's
+// profile drawn for the run's seed.
+std::unique_ptr<Dravent::Autoplay> MakeBot(const AppOptions& options, uint64_t seed, int width, int height);
 
 // The folder with build.json: --assets, else beside the program, else the
 // source tree's (built in at configure time). Empty when there is none.
@@ -38,34 +71,5 @@ void RegisterTypes();
 // the input script, installs the build list and loads scene 0. On failure
 // prints why to err and returns the exit code to stop with.
 std::optional<int> Start(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
-// Starts frame `frame` (0 is the first of the run) and feeds its scripted pointer events and
-// keys and the bot's pointer events; `dt` is the last frame's time. Frames count on while the
-// level is paused, so a recording's frame numbers are the program's frames, paused or not; the
-// bot waits out a pause.
-void FeedInput(Startup& startup, long frame, double dt);
-// Feeds one pointer event to Input, as a window or a script would, and records it when asked.
-void Feed(Startup& startup, const engine::InputScript::Event& event);
-// Acts on a key of the window or a script ("escape" and "p" pause and resume, "focus-lost"
-// pauses, "r" restarts the level) and records it when asked.
-void PressKey(Startup& startup, const engine::InputScript::KeyEvent& key);
-// Runs one frame of dt seconds, or, while the level is paused, only lets the screens take the
-// pointer. Returns the physics steps that ran.
-int RunFrame(float dt);
-// Looks at frame `frame`, which has just run, as a player would: the frame's one look, kept in
-// startup.seen, which the bot and a runner that asks which screen shows share. A second call for
-// the same frame reads the same look.
-const Dravent::Sight& LookAtFrame(Startup& startup, long frame);
-// Looks at the frame that just ran and shows it to the bot, when there is one.
-void ShowBot(Startup& startup, long frame);
-// Writes the recorded events with the seed to --record's file (whole or not at all); on failure
-// prints why and returns false.
-bool SaveRecording(const AppOptions& options, const Startup& startup, std::ostream& err);
-
-// Runs the frames without a window; returns the exit code.
-int RunHeadless(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
-// Opens the window and runs until it is closed or the frames are done; returns the exit code.
-int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, std::ostream& err);
-// Parses nothing: runs the program as the options say (check scenes, headless or windowed).
-int Run(const AppOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace deflect

@@ -1,23 +1,21 @@
 #include <chrono>
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <system_error>
 
-#include <SDL.h>
-
+#include "app/CourseOfTheDayRunner.h"
 #include "app/Startup.h"
-#include "engine/audio/AudioSdl.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AudioSdl.h"
+#include "engine/platform/Window.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/Screenshot.h"
-#include "engine/platform/Window.h"
 #include "engine/save/DataDir.h"
 #include "game/frame/Services.h"
-#include "game/screens/PauseMenu.h"
 
 namespace deflect {
 
@@ -84,78 +82,60 @@ int RunWindowed(const AppOptions& options, Startup& startup, std::ostream& out, 
   window->drawableSize(width, height);
   engine::Input::SetScreenSize(width, height);
   // The bot's finger works in the window's own pixels, which need not be the requested size.
-  if (startup.bot) startup.bot = std::make_unique<Dravent::Autoplay>(width, height);
+  if (startup.bot) startup.bot = MakeBot(options, startup.seed, width, height);
 
   engine::WindowCallbacks callbacks;
-  // A person's pointer goes through the same feed as a script's, so that it can be recorded.
+  // A person's pointer is taken at the drawn frames, as the device gives it, and goes through the
+  // same feed as a script's, so that it can be recorded.
   using Type = engine::InputScript::Type;
-  long frame = 0;
-  callbacks.onPointerDown = [&](float x, float y) { Feed(startup, {frame, Type::Down, x, y}); };
-  callbacks.onPointerMove = [&](float x, float y) { Feed(startup, {frame, Type::Move, x, y}); };
-  callbacks.onPointerUp = [&](float x, float y) { Feed(startup, {frame, Type::Up, x, y}); };
+  callbacks.onPointerDown = [&](float x, float y) { TakePointer(startup, Type::Down, x, y); };
+  callbacks.onPointerMove = [&](float x, float y) { TakePointer(startup, Type::Move, x, y); };
+  callbacks.onPointerUp = [&](float x, float y) { TakePointer(startup, Type::Up, x, y); };
   callbacks.onResize = [&](int w, int h) {
     width = w;
     height = h;
     engine::Input::SetScreenSize(w, h);
   };
-  // Esc and P pause and resume, R restarts the level; they go through the same feed as a
-  // script's keys, so that a recording replays them. F12 only takes a picture.
+  // Esc and P pause and resume, R restarts the level, and a phone's app switch or another window
+  // taking the keyboard ("focus-lost") makes the run wait for the player; they go through the
+  // same feed as a script's keys, so that a recording replays them. F12 only takes a picture, and
+  // a hidden window's focus means nothing.
   bool screenshotAsked = false;
-  callbacks.onKeyDown = [&](int key) {
-    if (key == SDLK_ESCAPE) PressKey(startup, {frame, "escape"});
-    else if (key == SDLK_p) PressKey(startup, {frame, "p"});
-    else if (key == SDLK_r) PressKey(startup, {frame, "r"});
-    else if (key == SDLK_F12) screenshotAsked = true;
-  };
-  // A phone's app switch, or another window taking the keyboard: the run waits for the player.
-  // Only the focus is read here; the pointer comes through the callbacks above.
-  callbacks.onSdlEvent = [&](const void* raw) {
-    const auto* e = static_cast<const SDL_Event*>(raw);
-    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_FOCUS_LOST && !hidden)
-      PressKey(startup, {frame, "focus-lost"});
+  callbacks.onKey = [&](const std::string& key) {
+    if (key == "f12") screenshotAsked = true;
+    else if (key != "focus-lost" || !hidden) TakeKey(startup, key);
   };
 
-  // Drawn while there is no scene, so the window shows the clear colour, not garbage.
-  engine::Scene empty("Empty");
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   engine::FrameLoop::Reset();
-  double lastDt = options.fixedDt();
+  // A screenshot is a picture of frame N of the game, not of however fast this machine drew: its
+  // drawn frames are paced as a steady 60 Hz display's, one simulation frame each.
+  const bool steady = !options.screenshot.empty();
+  const long until = options.frames.value_or(LONG_MAX);
   // --watch looks at the scene's files twice a second, between frames, where a scene may be replaced.
   LiveReload reload(startup.source);
+  // The start screen's course of the day, made in the background.
+  CourseOfTheDayRunner course;
+  if (!options.scene && !options.autoplay && !options.inputScript.size()) course.Offer(options);
   Clock::time_point lastLook = Clock::now() - std::chrono::seconds(1);
-  for (frame = 0; !options.frames || frame < *options.frames; ++frame) {
-    // The script's and the bot's events are fed after the window's, so a replay wins a tie.
-    engine::Input::BeginFrame();
+  while (startup.frame < until) {
     if (!window->PollEvents(callbacks)) break;
-    if (startup.script) {
-      for (const auto& e : startup.script->events())
-        if (e.frame == frame) Feed(startup, e);
-      for (const auto& k : startup.script->keys())
-        if (k.frame == frame) PressKey(startup, k);
-    }
-    if (startup.bot && !Dravent::PauseMenu::IsPaused())
-      for (const auto& e : startup.bot->Act(frame, engine::Time::time, lastDt)) Feed(startup, e);
     Clock::time_point now = Clock::now();
-    double real = std::chrono::duration<double>(now - last).count();
+    const double real = std::chrono::duration<double>(now - last).count();
     last = now;
-    // A screenshot is a picture of frame N of the game, not of however fast this machine drew.
-    bool fixedTime = options.dt || !options.screenshot.empty();
-    lastDt = fixedTime ? options.fixedDt() : real;
-    RunFrame(static_cast<float>(lastDt));
+    PlayFrame(startup, steady ? engine::FrameLoop::kFrameSeconds : real, *backend, until);
+    course.Poll(startup, err);
     if (options.watch) {
       if (startup.source.failed() || now - lastLook >= std::chrono::milliseconds(500)) {
         lastLook = now;
         reload.Poll(err);
       }
     } else if (startup.source.failed()) {
-      err << "deflect: the run stopped at frame " << frame << ": a scene did not load (its mistakes are above)\n";
+      err << "deflect: the run stopped at frame " << startup.frame << ": a scene did not load (its mistakes are above)\n";
       return kExitFailure;
     }
-    ShowBot(startup, frame);
-    engine::Scene* scene = engine::SceneManager::GetActiveScene();
-    backend->Render(scene ? *scene : empty, width, height);
-    if (!options.screenshot.empty() && options.frames && frame + 1 == *options.frames) {
+    if (!options.screenshot.empty() && startup.frame == until) {
       if (!engine::SaveScreenshot(options.screenshot, *backend, &error)) {
         err << "deflect: --screenshot: " << error << "\n";
         return kExitFailure;

@@ -1,10 +1,12 @@
 // deflect: the game. The command line picks the kind of run (windowed play,
-// a headless run with a fixed frame time, a scene check); Startup.cpp holds
+// a headless run drawn as on a steady display, a scene check); Startup.cpp holds
 // what every run does first.
 #include <iostream>
 
 #include "app/Options.h"
 #include "app/Startup.h"
+#include "engine/assets/NameSuggestion.h"
+#include "engine/assets/TypeListing.h"
 #include "engine/assets/TypeRegistry.h"
 
 int main(int argc, char** argv) {

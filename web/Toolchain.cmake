@@ -8,6 +8,14 @@
 # browser's own exception handling is much faster than emulating it in JS.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# Built for size: against -O3 the wasm is a quarter smaller (478 KB against 594 KB with brotli),
+# which a phone's link turns into about 0.6 s less before the first frame. The game's own work a
+# frame takes about 1.5 times as long (4-7 ms against 2.5-4 ms in Chromium, web/test/measure.mjs),
+# well inside a frame, whose rate drawing sets. Bullet alone at -O3 gains nothing: its part is small.
+# The link needs the level too, or emscripten leaves wasm-opt out.
+set(DEFLECT_WEB_OPT -Os CACHE STRING "The browser build's optimisation level, for compiling and linking")
+add_compile_options(${DEFLECT_WEB_OPT})
+add_link_options(${DEFLECT_WEB_OPT})
 # Standard headers that emscripten's C++ library lacks, built on what it has.
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # build.sh DIR: builds the game for the browser into DIR (Bullet's source in
-# DIR/bullet3, emscripten's build in DIR/out); the page to serve is then
-# DIR/out/web (index.html, deflect.js, deflect.wasm, deflect.data).
-# Needs Debian's emscripten and node-acorn (./run setup installs them).
+# DIR/bullet3, emscripten's build in DIR/out); the folder to serve is then
+# DIR/site (web/site.sh: the page, its worker, manifest and icons, and the
+# game's files under hashed names, each also compressed).
+# Needs Debian's emscripten and node-acorn (./run setup installs them), and
+# for a small page fonttools and brotli.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
@@ -21,3 +23,4 @@ flock 9
 bullet=$(cd "$dir/bullet3" && pwd)
 emcmake cmake -S "$root" -B "$dir/out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEFLECT_BULLET_DIR="$bullet" >/dev/null
 cmake --build "$dir/out" -j"$jobs"
+"$root/web/site.sh" "$dir/out/web" "$dir/site"

@@ -11,6 +11,14 @@ command -v apt-get >/dev/null || { echo "fetch-bullet: apt-get is needed to fetc
 mkdir -p "$dest"
 work=$(cd "$dest" && pwd)/apt
 rm -rf "$work"
+# apt's folder goes whatever happens; only a whole source tree stays.
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "fetch-bullet: $1" >&2
+  echo "fetch-bullet: the browser build needs Bullet 3.24's source tree in $dest/bullet3 (src/btBulletDynamicsCommon.h);" \
+       "fetch it where Debian's archive can be reached, or unpack bullet3-3.24 there by hand" >&2
+  exit 1
+}
 mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/parts" "$work/download"
 
 # Each Debian archive that the machine installs from, as a source entry. Both of
@@ -38,22 +46,19 @@ mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/parts" "$wo
          END { flush() }' "$f"
   done
 } | sort -u > "$work/sources.list"
-if [ ! -s "$work/sources.list" ]; then
-  echo "fetch-bullet: no Debian archive found in the machine's apt sources to take the bullet source package from" >&2
-  exit 1
-fi
+[ -s "$work/sources.list" ] || fail "no Debian archive found in the machine's apt sources to take the bullet source package from"
 apt_opts=(-o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::SourceParts=$work/parts"
           -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "Debug::NoLocking=1" -qq)
 echo "fetch-bullet: fetching Debian's bullet source package"
-apt-get "${apt_opts[@]}" update
-(cd "$work/download" && apt-get "${apt_opts[@]}" source --download-only bullet 2>&1 | grep -v "unsandboxed" || true)
-orig=$(ls "$work"/download/bullet_*.orig.tar.* 2>/dev/null | head -n1)
-if [ -z "$orig" ]; then
-  echo "fetch-bullet: apt-get source bullet brought no source tarball" >&2
-  exit 1
+apt-get "${apt_opts[@]}" update 2>"$work/update.log" || true
+if ! (cd "$work/download" && apt-get "${apt_opts[@]}" source --download-only bullet >"$work/source.log" 2>&1); then
+  grep -v "unsandboxed" "$work/update.log" "$work/source.log" | sed 's/^[^:]*:/  apt: /' >&2 || true
+  fail "Debian's archive gave no bullet source package (is there a route to it?)"
 fi
+orig=""
+for f in "$work"/download/bullet_*.orig.tar.*; do [ -f "$f" ] && orig=$f && break; done
+[ -n "$orig" ] || fail "apt-get source bullet brought no source tarball"
 rm -rf "$dest/bullet3" "$dest"/bullet3-*
-tar -xf "$orig" -C "$dest"
+tar -xf "$orig" -C "$dest" || fail "$(basename "$orig") could not be unpacked"
 mv "$dest"/bullet3-* "$dest/bullet3"
-rm -rf "$work"
 echo "fetch-bullet: Bullet's source is in $dest/bullet3 (from $(basename "$orig"))"

@@ -1,6 +1,6 @@
 // deflect in a browser: the desktop program's start (app/Startup.cpp) on the
-// preloaded assets, then one frame of the game on each animation frame of the
-// page, drawn by the same GL backend into the page's canvas. The page reads
+// preloaded assets, then one drawn frame (app/Frames.h) on each animation frame
+// of the page, drawn by the same GL backend into the page's canvas. The page reads
 // the run through deflect_summary(), the same line a headless run prints.
 #include <emscripten/emscripten.h>
 
@@ -32,8 +32,6 @@ namespace {
 // Where the preload puts the assets, and the data folder in the browser's memory file system.
 constexpr const char* kAssetsDir = "/assets";
 constexpr const char* kDataDir = "/data";
-// A hidden tab gets no animation frames; the first one back would otherwise be one huge step.
-constexpr double kLongestFrame = 0.25;
 constexpr int kHitVibrationMs = 60;
 
 struct Game {
@@ -44,13 +42,9 @@ struct Game {
   std::unique_ptr<engine::web::BrowserStore> store;
   std::shared_ptr<engine::web::WebAudioOutput> audio;  // null where the browser has no Web Audio
   engine::Scene empty{"Empty"};
-  // Browser events arrive between frames; they are fed at the start of the next one, after
-  // Input::BeginFrame, as the desktop window's events are.
-  std::vector<engine::InputScript::Event> pending;
-  std::vector<std::string> pendingKeys;  // as scripts name them: "escape", "p", "r", "focus-lost"
-  long frame = 0;
+  long frame = 0;  // drawn frames; the game's own frames are startup.frame
   int width = 1, height = 1;
-  double lastNow = 0, lastDt = 1.0 / 60.0;
+  double lastNow = 0;
   int hitsSeen = 0;
   long pointerEvents = 0;  // from the page, so a test can see its touches arrive
   // Figures for the page: when the first frame was done (ms since the page began loading), and
@@ -63,54 +57,77 @@ struct Game {
   std::string levelEnd;
   bool levelEnded = false;
   const char* screen = "none";  // what the last frame showed, as the bot sees it
+  // The page's life around the frames: out of sight, without a GL context, and how often the
+  // context came back.
+  bool hidden = false;
+  bool contextLost = false;
+  int contextRestores = 0;
 };
 
 Game* game = nullptr;
 
+// The page's life, apart from the frames: what the browser takes away and gives back.
+
+// The browser took the GL context: nothing drawn would show, so the game pauses, as for a hidden
+// page, and the page says why the screen stands still.
+void OnContextLost() {
+  game->contextLost = true;
+  deflect::TakeKey(game->startup, "focus-lost");
+  EM_ASM({
+    if (Module.deflectShow) Module.deflectShow('The screen was lost; waiting for the browser to give it back…');
+  });
+  std::cerr << "deflect: warning: the WebGL context was lost; the game is paused until it comes back\n";
+}
+
+// Back, and empty: every GL object is made anew; the game stays paused for the player to resume.
+void OnContextRestored() {
+  std::string error;
+  if (!game->backend->RebuildGpuObjects(&error)) {
+    std::cerr << "deflect: cannot draw again after the WebGL context came back: " << error << "\n";
+    return;
+  }
+  game->contextLost = false;
+  ++game->contextRestores;
+  EM_ASM({
+    if (Module.deflectHide) Module.deflectHide();
+  });
+  std::cout << "deflect: the WebGL context is back; drawing again\n";
+}
+
+// Sound follows the game: none while it is paused, out of sight or not drawn.
+void FollowPage(Game& g) {
+  if (g.audio) g.audio->SetHeld(g.hidden || g.contextLost || Dravent::PauseMenu::IsPaused());
+  g.store->Sync();
+}
+
 void Frame() {
   Game& g = *game;
   const double start = emscripten_get_now();
-  engine::Input::BeginFrame();
-  for (auto& e : g.pending) {
-    e.frame = g.frame;
-    deflect::Feed(g.startup, e);
-  }
-  g.pending.clear();
-  for (const auto& k : g.pendingKeys) deflect::PressKey(g.startup, {g.frame, k});
-  g.pendingKeys.clear();
-  if (g.startup.script) {
-    for (const auto& e : g.startup.script->events())
-      if (e.frame == g.frame) deflect::Feed(g.startup, e);
-    for (const auto& k : g.startup.script->keys())
-      if (k.frame == g.frame) deflect::PressKey(g.startup, k);
-  }
-  if (g.startup.bot && !Dravent::PauseMenu::IsPaused())
-    for (const auto& e : g.startup.bot->Act(g.frame, engine::Time::time, g.lastDt)) deflect::Feed(g.startup, e);
-  const double real = g.frame == 0 ? g.options.fixedDt() : (start - g.lastNow) / 1000.0;
+  // The frame of every front end, drawn into the page's canvas. The page's events were taken as
+  // they came; they go in at this drawn frame's first simulation frame, as a window's do. A hidden
+  // tab gets no animation frames: the first one back runs a few simulation frames, not the time it
+  // was away.
+  // A lost context draws nothing until the browser gives it back; the game is paused meanwhile.
+  engine::NullBackend unseen;
+  engine::RenderBackend& picture = g.contextLost ? static_cast<engine::RenderBackend&>(unseen) : *g.backend;
+  deflect::PlayFrame(g.startup, g.frame == 0 ? 0.0 : (start - g.lastNow) / 1000.0, picture);
   g.lastNow = start;
-  g.lastDt = g.options.dt ? g.options.fixedDt() : std::min(real, kLongestFrame);
-  deflect::RunFrame(static_cast<float>(g.lastDt));
   if (g.startup.source.failed() && g.frame % 60 == 0)
     std::cerr << "deflect: a scene did not load (its mistakes are above)\n";
-  // Drawn before the bot looks, as in a headless run, so that a bot run with a fixed step plays
-  // the same game as the headless one of the same screen size.
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  g.backend->Render(scene ? *scene : g.empty, g.width, g.height);
-  deflect::ShowBot(g.startup, g.frame);
-  if (scene) {
+  if (engine::SceneManager::GetActiveScene()) {
     using Screen = Dravent::Sight::Screen;
-    const Screen screen = deflect::LookAtFrame(g.startup, g.frame).screen;
+    const Screen screen = deflect::LookAtFrame(g.startup, g.startup.frame - 1).screen;
     static constexpr const char* kNames[] = {"none", "start", "running", "bonus", "won", "lost"};
     g.screen = kNames[static_cast<int>(screen)];
     const bool ended = screen == Screen::Won || screen == Screen::Lost;
-    if (ended && !g.levelEnded) g.levelEnd = Dravent::SummaryLine(g.frame + 1);
+    if (ended && !g.levelEnded) g.levelEnd = Dravent::SummaryLine(g.startup.frame);
     g.levelEnded = ended;
   }
   // A bullet that reached the runner is felt as well as seen; the count starts again each level.
   const int hits = Dravent::RunStats::Current().bulletsHitRunner;
   if (hits > g.hitsSeen) engine::web::Vibrate(kHitVibrationMs);
   g.hitsSeen = hits;
-  g.store->Sync();
+  FollowPage(g);
   const double end = emscripten_get_now();
   if (g.frame > 0) {  // the first frame also loads the scene's meshes onto the GPU
     g.workMsSum += end - start;
@@ -142,7 +159,7 @@ extern "C" {
 // The run as one JSON line, the same as a headless run's summary.
 EMSCRIPTEN_KEEPALIVE const char* deflect_summary() {
   if (!game) return "";
-  game->line = Dravent::SummaryLine(game->frame);
+  game->line = Dravent::SummaryLine(game->startup.frame);
   return game->line.c_str();
 }
 
@@ -152,8 +169,9 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_level_end() { return game ? game->level
 
 // Figures of this page's run, as JSON: frames drawn, the screen shown (start, running, bonus,
 // won, lost, or none while loading), where the ring of shields faces, the first frame's time, the game's work
-// per frame, the canvas's size, the GL in use, and the effects handed to the page's audio and the
-// blocks it pulled (-1 without Web Audio).
+// per frame, the canvas's size, the GL in use, the effects handed to the page's audio and the
+// blocks it pulled (-1 without Web Audio) and whether it is held, whether the game is paused, and
+// whether the GL context is lost and how often it came back.
 EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
   if (!game) return "";
   const double mean = game->workFrames ? game->workMsSum / static_cast<double>(game->workFrames) : 0.0;
@@ -165,7 +183,11 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
                std::to_string(game->backend ? game->backend->renderScale() : 0.0f) + ", \"gl\": \"" +
                (game->canvas ? game->canvas->glDescription() : std::string()) + "\", \"audio_plays\": " +
                std::to_string(game->audio ? game->audio->plays() : -1) + ", \"audio_blocks\": " +
-               std::to_string(game->audio ? game->audio->blocks() : -1) + "}";
+               std::to_string(game->audio ? game->audio->blocks() : -1) + ", \"audio_held\": " +
+               (game->audio && game->audio->held() ? "true" : "false") + ", \"paused\": " +
+               (Dravent::PauseMenu::IsPaused() ? "true" : "false") + ", \"context_lost\": " +
+               (game->contextLost ? "true" : "false") + ", \"context_restores\": " +
+               std::to_string(game->contextRestores) + "}";
   return game->line.c_str();
 }
 
@@ -178,9 +200,9 @@ int main(int argc, char** argv) {
     return *parsed.exitCode;
   }
   if (parsed.options.headless || parsed.options.checkScenes || parsed.options.watch ||
-      !parsed.options.screenshot.empty() || !parsed.options.record.empty()) {
+      !parsed.options.screenshot.empty() || !parsed.options.record.empty() || parsed.options.difficulty) {
     std::cerr << "deflect: in a browser the game plays in the page; --headless, --check-scenes, --watch, "
-                 "--screenshot and --record belong to the desktop program\n";
+                 "--screenshot, --record and --difficulty belong to the desktop program\n";
     return deflect::kExitUsage;
   }
   // Held for the life of the page: the frame loop runs after main has returned.
@@ -189,8 +211,10 @@ int main(int argc, char** argv) {
   g.options = parsed.options;
   g.options.assetsDir = kAssetsDir;
   if (g.options.dataDir.empty()) g.options.dataDir = kDataDir;
-  g.store = std::make_unique<engine::web::BrowserStore>(g.options.dataDir, std::vector<std::string>{"prefs.json"},
-                                                        "deflect/");
+  // Progress and settings, as the desktop keeps them; the page's lock says which tab writes them.
+  engine::web::BrowserStore::UseThePageLock();
+  g.store = std::make_unique<engine::web::BrowserStore>(
+      g.options.dataDir, std::vector<std::string>{"prefs.json", "settings.json"}, "deflect/");
   std::string error;
   if (!g.store->Restore(&error)) std::cerr << "deflect: the stored progress could not be restored: " << error << "\n";
 
@@ -216,12 +240,12 @@ int main(int argc, char** argv) {
   else g.backend->SetAutoRenderScale(true, 60);
   g.canvas->drawableSize(g.width, g.height);
   engine::Input::SetScreenSize(g.width, g.height);
-  if (g.startup.bot) g.startup.bot = std::make_unique<Dravent::Autoplay>(g.width, g.height);
+  if (g.startup.bot) g.startup.bot = deflect::MakeBot(g.options, g.startup.seed, g.width, g.height);
 
   using Type = engine::InputScript::Type;
   engine::web::CanvasCallbacks callbacks;
   auto queue = [](Type type, float x, float y) {
-    game->pending.push_back({0, type, x, y});
+    deflect::TakePointer(game->startup, type, x, y);
     ++game->pointerEvents;
   };
   callbacks.onPointerDown = [queue](float x, float y) { queue(Type::Down, x, y); };
@@ -230,11 +254,18 @@ int main(int argc, char** argv) {
   // Esc and P pause and resume, R restarts the level, as on the desktop; a page out of sight
   // pauses, as a window that lost the focus does.
   callbacks.onKeyDown = [](const std::string& key) {
-    if (key == "Escape") game->pendingKeys.push_back("escape");
-    else if (key == "p" || key == "P") game->pendingKeys.push_back("p");
-    else if (key == "r" || key == "R") game->pendingKeys.push_back("r");
+    if (key == "Escape") deflect::TakeKey(game->startup, "escape");
+    else if (key == "p" || key == "P") deflect::TakeKey(game->startup, "p");
+    else if (key == "r" || key == "R") deflect::TakeKey(game->startup, "r");
   };
-  callbacks.onHidden = [] { game->pendingKeys.push_back("focus-lost"); };
+  callbacks.onHidden = [] {
+    game->hidden = true;
+    deflect::TakeKey(game->startup, "focus-lost");
+    FollowPage(*game);  // no frame comes while hidden
+  };
+  callbacks.onShown = [] { game->hidden = false; };
+  callbacks.onContextLost = OnContextLost;
+  callbacks.onContextRestored = OnContextRestored;
   callbacks.onResize = [](int w, int h) {
     game->width = w;
     game->height = h;

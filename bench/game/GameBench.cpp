@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "bench/support/BenchGame.h"
 #include "engine/assets/BuildList.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -62,35 +63,12 @@ constexpr long kStartFrameCap = 600;
 // Frames of running before the render list is built: some way along every course, short of its end.
 constexpr long kRenderListRunFrames = 600;
 
-// A data directory of its own for the whole program, removed at exit.
-class TempData {
- public:
-  TempData() {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("deflect-bench-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
-    engine::SetDataDir(dir_);
-    engine::Prefs::SetDataDir(dir_);
-    engine::Prefs::Reload();
-  }
-  ~TempData() {
-    engine::SetDataDir({});
-    engine::Prefs::SetDataDir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+using deflect_bench::TempData;
 
- private:
-  std::filesystem::path dir_;
-};
-
-// Registers the types once and installs the build list; SceneManager::Shutdown forgets the
-// list, so each case installs it again.
+// Installs the game, saying why it could not.
 bool Install() {
-  static const bool registered = (Dravent::InstallGame(), true);
-  (void)registered;
   std::string error;
-  if (!engine::InstallBuildList(std::string(DEFLECT_BENCH_ASSETS) + "/build.json", &error)) {
+  if (!deflect_bench::Install(&error)) {
     std::fprintf(stderr, "bench_game: %s\n", error.c_str());
     return false;
   }

@@ -98,6 +98,13 @@ GameObject* Make(Scene& s, Vec3 pos) {
 
 void Step(Scene& s) { s.Module<PhysicsWorld>().FixedStep(s, Time::fixedDeltaTime); }
 
+// Makes the Bullet objects of a new scene, as the raw side makes its own before it is timed: a query
+// pushes what changed (here, everything) without stepping.
+void BringIntoWorld(Scene& s) {
+  RaycastHit hit;
+  Physics::Raycast(s, {0, 1000, 0}, {0, 1, 0}, hit, 1);
+}
+
 // Bullet's damping coefficient for the wrapper's default angular drag (0.05 per second).
 float RawAngularDamping() {
   return 1.0f - std::pow(1.0f / (1.0f + 0.05f * Time::fixedDeltaTime), 1.0f / Time::fixedDeltaTime);
@@ -180,6 +187,9 @@ struct RawWorld {
     auto b = std::make_unique<btRigidBody>(info);
     btRigidBody* raw = b.get();
     raw->setSleepingThresholds(0.1f, 0.1f);
+    // Without the implicit gyroscopic term, as the wrapper's bodies step: a body made with Bullet's
+    // defaults would do more work per step than the scene it stands beside.
+    raw->setFlags(0);
     if (mass == 0) {
       raw->setCollisionFlags(raw->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
       raw->setActivationState(DISABLE_DEACTIVATION);
@@ -291,6 +301,7 @@ void BM_BoxesFallingThroughTriggers(benchmark::State& state) {
     for (auto _ : state) {
       std::unique_ptr<Scene> s = BoxesScene(kDrop);
       auto raw = std::make_unique<RawBoxes>(kDrop);
+      BringIntoWorld(*s);
       sides.Round([&](size_t side) {
         for (int i = 0; i < kSteps; ++i) side == 0 ? Step(*s) : raw->w.Step();
         return kSteps;
@@ -430,6 +441,7 @@ void BM_FastSpheresCrossingThinTriggers(benchmark::State& state) {
   constexpr int kBatch = 20;
   Spheres b = SpheresScene();
   RawSpheres withSweep, without;
+  BringIntoWorld(*b.scene);
   Counter::entries = 0;
   {
     SideBySide<3> sides(state, {"wrapper", "rawSweep", "raw"});
@@ -654,6 +666,7 @@ void RunnerSideBySide(benchmark::State& state, bool aim) {
   constexpr int kBatch = 20;
   Runner r = RunnerScene();
   RawRunner raw;
+  BringIntoWorld(*r.scene);
   Counter::entries = 0;
   {
     SideBySide<2> sides(state, {"wrapper", "raw"});

@@ -7,6 +7,7 @@
 
 #include "BenchWindow.h"
 #include "ShowcaseScene.h"
+#include "engine/input/Input.h"
 
 using namespace engine;
 
@@ -25,6 +26,7 @@ void BM_Frame(benchmark::State& state) {
   FrameLoop::Reset();
   FrameLoop::Frame(1 / 60.f);
   rig.backend->SetRenderScale(static_cast<float>(state.range(0)) / 100.0f);
+  engine::Input::SetScreenSize(1080, 1920);  // the camera and the overlay lay out for the size drawn
   rig.backend->Render(*s, 1080, 1920);  // warm-up: uploads meshes, the font atlas, targets
   rig.backend->Finish();
   for (auto _ : state) {

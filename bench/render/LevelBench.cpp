@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "BenchWindow.h"
+#include "bench/support/BenchGame.h"
 #include "engine/assets/BuildList.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -37,33 +38,8 @@ constexpr int kPlayWidth = 1080, kPlayHeight = 1920;
 // of every level's end (the bot wins each level in 2500 to 3600 frames).
 constexpr long kRunFrames = 900;
 
-// Progress goes to a data directory of the program's own, removed at exit.
-class TempData {
- public:
-  TempData() {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("deflect-bench-render-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
-    engine::SetDataDir(dir_);
-    engine::Prefs::SetDataDir(dir_);
-    engine::Prefs::Reload();
-  }
-  ~TempData() {
-    engine::SetDataDir({});
-    engine::Prefs::SetDataDir({});
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
-
-bool Install(std::string* error) {
-  static const bool registered = (Dravent::InstallGame(), true);
-  (void)registered;
-  return engine::InstallBuildList(std::string(DEFLECT_BENCH_ASSETS) + "/build.json", error);
-}
+using deflect_bench::Install;
+using deflect_bench::TempData;
 
 // Plays a level headless as the program's --autoplay run does (the bot's input, the frame, the
 // null renderer, the bot's look) up to a running moment.
@@ -128,6 +104,7 @@ void BM_LevelFrame(benchmark::State& state) {
   }
   engine::Scene& scene = *engine::SceneManager::GetActiveScene();
   rig.backend->SetRenderScale(static_cast<float>(state.range(2)) / 100.0f);
+  engine::Input::SetScreenSize(w, h);  // the camera and the overlay lay out for the size drawn
   rig.backend->Render(scene, w, h);  // warm-up: uploads meshes, the font atlas, targets
   rig.backend->Finish();
   for (auto _ : state) {

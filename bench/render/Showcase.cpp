@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ShowcaseScene.h"
+#include "engine/input/Input.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "engine/render/Screenshot.h"
 #include "engine/platform/Window.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   bench::BuildCourse(*s, {});
   FrameLoop::Reset();
   for (int i = 0; i < 20; ++i) FrameLoop::Frame(1 / 60.f);  // let the sparks spread
+  engine::Input::SetScreenSize(w, h);  // the camera and the overlay lay out for the size drawn
   backend->Render(*s, w, h);
   if (!SaveScreenshot(out, *backend, &err)) {
     std::fprintf(stderr, "%s\n", err.c_str());

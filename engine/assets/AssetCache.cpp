@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/assets/JsonFile.h"
+#include "engine/assets/NameSuggestion.h"
 #include "engine/assets/TypeRegistry.h"
 
 namespace engine::sceneload {

@@ -21,6 +21,13 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // Reports a mistake at the current file, object path and field; loading goes on.
   virtual void Error(const std::string& message) = 0;
+  // Reports a mistake of the named field ("birds" or "birds[2]") from a check after loading: the
+  // message is Error's, and the load may blame the file that set the field, or say nothing when
+  // the field's own value was refused already.
+  virtual void FieldError(const std::string& field, const std::string& message) {
+    (void)field;
+    Error(message);
+  }
   // Whether a colour being loaded must give its alpha; LoadFields sets it for each field.
   bool colorNeedsAlpha = false;
   // Enters a field name (or an element, "[3]") for messages; pair with PopField.

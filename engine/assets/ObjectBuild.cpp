@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/NameSuggestion.h"
 #include "engine/assets/SceneBuild.h"
 #include "engine/core/Layers.h"
 

@@ -1,5 +1,6 @@
 #include "engine/assets/References.h"
 
+#include "engine/assets/NameSuggestion.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Diagnostics.h"

@@ -59,6 +59,7 @@ class SceneBuild final : public LoadContext {
 
   // ---- LoadContext
   void Error(const std::string& message) override;
+  void FieldError(const std::string& field, const std::string& message) override;
   void PushField(const std::string& name) override { cur_.fields.push_back(name); }
   void PopField() override { cur_.fields.pop_back(); }
   void DeferReference(const std::string& path,

@@ -14,23 +14,24 @@ namespace fs = std::filesystem;
 
 void SceneBuild::Error(const std::string& message) {
   if (!cur_.fields.empty()) faulted_.insert(Where(cur_));
+  Report(cur_, message);
+}
+
+void SceneBuild::FieldError(const std::string& field, const std::string& message) {
+  if (!inAfter_) return Error(message);
+  if (!cur_.fields.empty()) faulted_.insert(Where(cur_));
   Location blamed = cur_;
-  if (inAfter_) {
-    const std::string field = FieldNamedBy(message);
-    if (!field.empty()) {
-      // A field that an instance's override set is that file's mistake.
-      auto byObject = overriddenBy_.find(checkedObject_);
-      if (byObject != overriddenBy_.end()) {
-        auto set = byObject->second.find(field.substr(0, field.find('[')));
-        if (set != byObject->second.end()) blamed.file = set->second;
-      }
-      // A check after loading that finds a field unset says nothing new when
-      // the field's own value was already refused (an unresolved reference).
-      Location at = blamed;
-      at.fields.push_back(field);
-      if (faulted_.count(Where(at))) return;
-    }
+  // A field that an instance's override set is that file's mistake.
+  auto byObject = overriddenBy_.find(checkedObject_);
+  if (byObject != overriddenBy_.end()) {
+    auto set = byObject->second.find(field.substr(0, field.find('[')));
+    if (set != byObject->second.end()) blamed.file = set->second;
   }
+  // A check after loading that finds a field unset says nothing new when the field's own value
+  // was already refused (an unresolved reference).
+  Location at = blamed;
+  at.fields.push_back(field);
+  if (faulted_.count(Where(at))) return;
   Report(blamed, message);
 }
 

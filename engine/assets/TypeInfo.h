@@ -21,6 +21,29 @@ using Argument = std::variant<std::monostate, int, float, bool, std::string>;
 // Which argument an operation takes.
 enum class ArgKind { None, Int, Float, Bool, String };
 
+// What a field's check after loading reports through. Its messages start with the field's name
+// ("'_tower' must be set"), and the load is told which field each is about: a mistake in a field
+// that an instance's override set is that file's, and a check that finds a field unset says
+// nothing new when the field's own value was already refused.
+class FieldReport {
+ public:
+  FieldReport(LoadContext& ctx, const std::string& field) : context(ctx), field_(field) {}
+  // Reports "'field' <text>".
+  void Error(const std::string& text) const { context.FieldError(field_, "'" + field_ + "' " + text); }
+  // Reports "'field': <text>", for a sentence of its own about what the field leads to.
+  void Explain(const std::string& text) const { context.FieldError(field_, "'" + field_ + "': " + text); }
+  // Reports "'field[i]' <text>", about one entry of a list.
+  void EntryError(size_t i, const std::string& text) const {
+    const std::string entry = field_ + "[" + std::to_string(i) + "]";
+    context.FieldError(entry, "'" + entry + "' " + text);
+  }
+  // The load, for a message about more than this field.
+  LoadContext& context;
+
+ private:
+  const std::string& field_;
+};
+
 // A field that a scene file may set. `object` points at the registered type.
 struct FieldInfo {
   std::string name;
@@ -32,6 +55,12 @@ struct FieldInfo {
   std::type_index wants = typeid(void);  // the asset or component type a reference names; void when none
   std::function<std::string(const void* object)> show;  // the field's value as listings write it
   std::function<std::string()> showDefault;  // what a fresh object holds, for listings; empty when none can be made
+  // A scene must set it (TypeBuilder's Required): the listing says so, and a load that leaves it
+  // unset is refused.
+  bool required = false;
+  // What the value must be once references are resolved, in the order registered; each reports
+  // what it refuses.
+  std::vector<std::function<void(const void* object, const FieldReport&)>> checks;
 };
 
 // An operation that buttons and animation events call by name.

@@ -1,13 +1,13 @@
 #include "engine/assets/TypeRegistry.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 
+#include "engine/assets/NameSuggestion.h"
 #include "engine/core/Diagnostics.h"
-#include "engine/core/Scene.h"
+#include "engine/core/GameObject.h"
 
 namespace engine {
 namespace {
@@ -29,38 +29,6 @@ struct Registry {
 Registry& Reg() {
   static Registry r;
   return r;
-}
-
-// A load context that only collects messages: it runs a type's post-load
-// checks on a fresh object to learn which fields they refuse to leave unset.
-class ProbeContext final : public LoadContext {
- public:
-  std::vector<std::string> messages;
-  void Error(const std::string& message) override { messages.push_back(message); }
-  void PushField(const std::string&) override {}
-  void PopField() override {}
-  void DeferReference(const std::string&, std::function<bool(GameObject&, std::string&)>) override {}
-  void AfterReferences(std::function<void(LoadContext&)>) override {}
-  std::shared_ptr<const void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
-  bool ReadJson(const std::string&, Json&) override { return false; }
-  bool AssetPath(const std::string&, std::string&) override { return false; }
-};
-
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diag = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t up = row[j];
-      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                        std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return row[b.size()];
 }
 
 void RemapHook(Component& c, const CloneMap& map) { TypeRegistry::RemapReferences(c, map); }
@@ -274,139 +242,23 @@ void LoadFields(const TypeInfo& type, void* object, const Json& fields, LoadCont
 }
 
 void ScheduleOnLoaded(const TypeInfo& type, void* object, LoadContext& ctx) {
+  // The fields' own rules first, then the type's callbacks, which may rely on what they hold.
+  const bool anyChecks =
+      std::any_of(type.fields.begin(), type.fields.end(), [](const FieldInfo& f) { return !f.checks.empty(); });
+  if (anyChecks)
+    ctx.AfterReferences([&type, object](LoadContext& c) {
+      for (const FieldInfo& f : type.fields) {
+        const FieldReport report(c, f.name);
+        for (const auto& check : f.checks) check(object, report);
+      }
+    });
   for (const auto& cb : type.onLoaded) ctx.AfterReferences([cb, object](LoadContext& c) { cb(object, c); });
 }
-
-}  // namespace engine
-
-namespace engine {
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
   std::vector<const TypeInfo*> out;
   for (const auto& t : Reg().types) out.push_back(t.get());
   return out;
-}
-
-std::vector<std::string> TypeRegistry::RequiredFields(const TypeInfo& type) {
-  std::vector<std::string> out;
-  if (type.kind != TypeInfo::Kind::Component || !type.create || type.onLoaded.empty()) return out;
-  // On an object of a scratch scene, so that checks that look at the owner find one.
-  Scene scratch("[probe]");
-  GameObject* go = scratch.CreateGameObject("Probe");
-  Component* c = go->AddComponent(type.create());
-  ProbeContext probe;
-  for (const auto& cb : type.onLoaded) cb(type.cast(*c), probe);
-  for (const std::string& m : probe.messages) {
-    std::string field = FieldNamedBy(m);
-    field = field.substr(0, field.find('['));
-    if (type.FindField(field) && std::find(out.begin(), out.end(), field) == out.end()) out.push_back(field);
-  }
-  return out;
-}
-
-std::string NearestName(const std::string& word, const std::vector<std::string>& candidates) {
-  const size_t limit = std::max<size_t>(1, word.size() / 3);
-  std::string best;
-  size_t bestDistance = limit + 1;
-  for (const std::string& c : candidates) {
-    // The lengths alone set a floor on the distance: a long word from a broken file costs nothing.
-    if ((word.size() > c.size() ? word.size() - c.size() : c.size() - word.size()) >= bestDistance) continue;
-    const size_t d = EditDistance(word, c);
-    if (d < bestDistance) {
-      best = c;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
-
-std::string SuggestName(const std::string& word, const std::vector<std::string>& candidates) {
-  std::string out;
-  const std::string near = NearestName(word, candidates);
-  if (!near.empty()) out += "; did you mean '" + near + "'?";
-  // A short list is worth reading whole; a long one is what --list-types is for.
-  if (!candidates.empty() && candidates.size() <= 12) {
-    out += " (known: ";
-    for (size_t i = 0; i < candidates.size(); ++i) out += (i ? ", " : "") + candidates[i];
-    out += ")";
-  }
-  return out;
-}
-
-std::string FieldNamedBy(const std::string& message) {
-  if (message.size() < 3 || message[0] != '\'') return "";
-  const size_t end = message.find('\'', 1);
-  if (end == std::string::npos || end == 1) return "";
-  return message.substr(1, end - 1);
-}
-
-namespace {
-
-const char* ArgSignature(ArgKind k) {
-  switch (k) {
-    case ArgKind::None: return "()";
-    case ArgKind::Int: return "(int)";
-    case ArgKind::Float: return "(float)";
-    case ArgKind::Bool: return "(bool)";
-    case ArgKind::String: return "(string)";
-  }
-  return "(?)";
-}
-
-std::string KindLabel(const TypeInfo& t) {
-  if (t.kind == TypeInfo::Kind::Struct)
-    return TypeRegistry::AssetKindOf(t.type) == t.name ? "asset file {\"type\": \"" + t.name + "\", \"fields\": {...}}"
-                                                       : "value, written as an object of its fields";
-  return t.create ? "component" : "abstract component (name one of the types built on it)";
-}
-
-std::string WantsLabel(std::type_index wants) {
-  if (wants == typeid(void)) return "";
-  const std::string name = TypeRegistry::NameOf(wants);
-  if (TypeRegistry::HasAssetKind(wants)) return "a " + name + " file";
-  if (wants == typeid(GameObject)) return "an object path or a template file";
-  if (wants == typeid(Transform)) return "an object path";
-  return "an object path to an object with " + name;
-}
-
-void PrintType(std::ostream& out, const TypeInfo& t) {
-  out << t.name << ": " << KindLabel(t) << "\n";
-  const std::vector<std::string> required = TypeRegistry::RequiredFields(t);
-  if (t.fields.empty()) out << "  no fields\n";
-  for (const FieldInfo& f : t.fields) {
-    std::string kind = f.describe();
-    const std::string loose = "[r, g, b(, a)] or \"#RRGGBB(AA)\"";
-    if (const size_t at = kind.find(loose); f.needsAlpha && at != std::string::npos)
-      kind.replace(at, loose.size(), "[r, g, b, a] or \"#RRGGBBAA\"");
-    out << "  " << f.name << ": " << kind;
-    if (f.holdsColor) out << (f.needsAlpha ? "; 4 channels (its alpha is drawn)" : "; 3 or 4 channels (alpha 1 when left out)");
-    if (f.showDefault) out << "; default " << f.showDefault();
-    if (std::find(required.begin(), required.end(), f.name) != required.end()) out << "; required";
-    if (const std::string w = WantsLabel(f.wants); !w.empty()) out << "; names " << w;
-    out << "\n";
-  }
-  if (!t.operations.empty()) {
-    out << "  operations:";
-    for (const OperationInfo& o : t.operations) out << " " << o.name << ArgSignature(o.arg);
-    out << "\n";
-  }
-}
-
-}  // namespace
-
-bool ListTypes(std::ostream& out, const std::string& only) {
-  std::vector<const TypeInfo*> types = TypeRegistry::All();
-  if (!only.empty()) {
-    const TypeInfo* t = TypeRegistry::Find(only);
-    if (!t) return false;
-    types = {t};
-  }
-  std::sort(types.begin(), types.end(), [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
-  for (size_t i = 0; i < types.size(); ++i) {
-    if (i) out << "\n";
-    PrintType(out, *types[i]);
-  }
-  return true;
 }
 
 }  // namespace engine

@@ -15,18 +15,27 @@
 // give all four channels, since a three-channel value would silently be
 // opaque. Other colour fields accept three channels and take alpha 1.
 //
-// A post-load check that refuses a missing value starts its message with the
-// field's name in quotes ("'player' must be set"). The loader leaves that
-// message out when the field's own value was already refused (a reference that
-// resolves to nothing), blames it on the file whose override set the field,
-// and the type listing shows such a field as required.
+// What a field's value must be is said right after its Field, once:
+//
+//   TypeRegistry::Register<Turel>("Turel")
+//       .Field("_tower", &Turel::_tower).Required()
+//       .Field("_shootDelay", &Turel::_shootDelay).Above(0, "it is the seconds between shots")
+//       .Field("_ruins", &Turel::_ruins).EachSet();
+//
+// These rules run once references are resolved, before the type's OnLoaded
+// callbacks; their messages start with the field's name ("'_tower' must be
+// set"). The load is told which field each is about, so it leaves a message
+// out when the field's own value was already refused (a reference that
+// resolves to nothing) and blames it on the file whose override set the
+// field. The type listing shows a Required field as required.
 //
 // Plain value types (a list entry such as a bound call) register with
 // RegisterStruct; plain data loaded from an asset file (a colour, the tuning
 // configuration) with RegisterDataAsset; any other asset kind with
 // RegisterAsset and a loader. Registering a name again replaces its entry, so a
 // layer's registration function may run more than once. `deflect --list-types`
-// prints what is registered (ListTypes below), for scene authors.
+// prints what is registered (TypeListing.h), for scene authors; names suggested
+// for slips are in NameSuggestion.h.
 //
 // Field kinds: bool, integers, enums (as integers), float, double, std::string,
 // Vec3, Quat (Euler degrees), Color, Keyframe, AnimationCurve (inline keys or
@@ -40,7 +49,6 @@
 // in TypeBuilder.h and the field kinds in FieldCodecs.h; the last two build on
 // the registry class and come in at the end of this file.
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -126,10 +134,6 @@ class TypeRegistry {
 
   // Every registered type, in registration order.
   static std::vector<const TypeInfo*> All();
-  // The names of the fields that the type's post-load checks refuse to leave
-  // unset: found by running those checks on a fresh object in a scratch scene
-  // and reading which fields they name (see the top of this file).
-  static std::vector<std::string> RequiredFields(const TypeInfo& type);
 
  private:
   using AssetLoaderFn = std::function<std::shared_ptr<const void>(const std::string&, LoadContext&)>;
@@ -138,22 +142,6 @@ class TypeRegistry {
   static std::shared_ptr<const void> LoadDataAsset(const TypeInfo& type, std::shared_ptr<void> object,
                                                    const std::string& name, LoadContext& ctx);
 };
-
-// The candidate nearest to `word` by edit distance when it is close enough to
-// be a slip (a third of the word's length, at least one edit), else "".
-std::string NearestName(const std::string& word, const std::vector<std::string>& candidates);
-// " (did you mean 'X'?)" for the nearest candidate, and the whole list when
-// it is short, for messages about an unknown name; "" when neither applies.
-std::string SuggestName(const std::string& word, const std::vector<std::string>& candidates);
-// The field named at the start of a post-load message ("'player' must be set"
-// gives "player", "'birds[2]' must be set" gives "birds[2]"), or "".
-std::string FieldNamedBy(const std::string& message);
-
-// Prints every registered type (or the one named), its fields with their
-// kind, default, whether required, what a reference wants and how many colour
-// channels it takes, and its bound operations. Returns false, having printed
-// nothing, when `only` names no registered type.
-bool ListTypes(std::ostream& out, const std::string& only = "");
 
 // Registers the engine core's own asset kinds (curve files). Idempotent; the
 // scene loader calls it, so only code that loads without it needs to.

@@ -1,6 +1,6 @@
 #pragma once
 // The mixer: plays the bank's effects and its music loop into a float buffer. It knows nothing
-// of devices (AudioSdl.cpp feeds one from it; a browser build can feed Web Audio), and it is not
+// of devices (the platform's AudioSdl.cpp feeds one from it; a browser build can feed Web Audio), and it is not
 // thread-safe: the output that calls Mix on an audio thread locks around every call.
 //
 // Each Mix block:

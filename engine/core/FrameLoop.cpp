@@ -1,6 +1,7 @@
 #include "engine/core/FrameLoop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
@@ -10,6 +11,7 @@ namespace engine {
 
 void FrameLoop::Reset() {
   accumulator_ = 0.0;
+  lastScene_ = nullptr;
   Time::time = 0.0;
   Time::fixedTime = 0.0;
   Time::frameCount = 0;
@@ -23,6 +25,9 @@ int FrameLoop::Frame(float dt) {
   ++Time::frameCount;
   Time::time += dt;
   Scene* s = SceneManager::GetActiveScene();
+  // Compared, never followed: the last scene may be gone.
+  if (s != lastScene_) accumulator_ = 0.0;
+  lastScene_ = s;
   int steps = 0;
   accumulator_ += dt;
   const double fixed = Time::fixedDeltaTime;
@@ -48,6 +53,24 @@ int FrameLoop::Frame(float dt) {
   }
   SceneManager::ApplyPendingLoad();
   return steps;
+}
+
+int FramePacer::Due(double elapsed) {
+  if (!started_) {
+    started_ = true;
+    return 1;
+  }
+  if (elapsed > 0) owed_ += elapsed;
+  // Display clocks and sums of 1/H drift by far less than this share of a frame.
+  constexpr double kSlack = 1e-6;
+  const double frame = FrameLoop::kFrameSeconds;
+  const double due = std::floor(owed_ / frame + kSlack);
+  if (due > kMostFrames) {
+    owed_ = 0.0;
+    return kMostFrames;
+  }
+  owed_ = std::max(0.0, owed_ - due * frame);
+  return static_cast<int>(due);
 }
 
 }  // namespace engine

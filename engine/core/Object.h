@@ -6,6 +6,11 @@
 // its Object is destroyed, so a Handle made before that tests false from the
 // moment of the Destroy call, even though the memory is only released at the
 // end of the frame. A slot is reused only after its Object is gone.
+//
+// Careful: `->` and `*` on a handle whose object is gone (or that was never set) is a mistake,
+// caught by an assertion in debug builds; test the handle first, or use Get() where null is an
+// answer.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -88,9 +93,9 @@ class Handle {
   T* Get() const { return static_cast<T*>(ObjectTable::Resolve(slot_, gen_)); }
   // True while the object exists.
   explicit operator bool() const { return Get() != nullptr; }
-  // Member access; test the handle first, a gone object gives nullptr.
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  // Member access to a live object; test the handle first (debug builds assert that it is live).
+  T* operator->() const { return Live(); }
+  T& operator*() const { return *Live(); }
   // Same live object (two handles to gone objects compare equal).
   bool operator==(const Handle& o) const { return Get() == o.Get(); }
   bool operator==(std::nullptr_t) const { return Get() == nullptr; }
@@ -98,6 +103,12 @@ class Handle {
   bool WasSet() const { return slot_ != kNone; }
 
  private:
+  T* Live() const {
+    T* obj = Get();
+    assert(obj && "a handle whose object is gone, or was never set, is dereferenced");
+    return obj;
+  }
+
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
   uint32_t slot_ = kNone;
   uint32_t gen_ = 0;

@@ -3,13 +3,14 @@
 namespace engine {
 
 struct Time {
-  // Seconds of the current frame; inside physics steps it reads the fixed step.
+  // Seconds of the current frame: 1/60 s in a simulation frame (FrameLoop::kFrameTime), whatever
+  // the display's rate; inside physics steps it reads the fixed step.
   static inline float deltaTime = 0.0f;
   // Length of one physics step.
   static inline float fixedDeltaTime = 0.02f;
-  // A frame never advances the game by more than this, however long it took.
+  // A frame of a run that sets its own frame time (--dt) never advances the game by more than this.
   static inline float maximumDeltaTime = 1.0f / 3.0f;
-  // Seconds since the engine started, advanced once per frame.
+  // Seconds of game time since the engine started, advanced once per frame.
   static inline double time = 0.0;
   // Seconds of simulated physics time.
   static inline double fixedTime = 0.0;

@@ -103,7 +103,9 @@ class Pool final : public SparseSet {
   // one), since both move records; keep the entity id, not the reference, across those. A pool
   // owned by a packed filter also moves records when an entity enters or leaves that filter, and
   // when a pass over it (or over this pool) ends (see World::PackedFilter).
-  T& Get(int e) {
+  T& Get(int e) { return const_cast<T&>(static_cast<const Pool&>(*this).Get(e)); }
+  // The component of entity e, to read; e must have one. The same care as above.
+  const T& Get(int e) const {
     assert(Has(e) && "entity has no component of this type");
     if constexpr (kIsTag) {
       return tag_;

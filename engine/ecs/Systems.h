@@ -9,6 +9,12 @@ namespace engine::ecs {
 class World;
 class Systems;
 
+namespace detail {
+// One address per type, standing for the type of a group's shared object.
+template <class T>
+inline constexpr char kSharedType = 0;
+}  // namespace detail
+
 // Base of every system; a system with neither step below is allowed (it does nothing).
 struct ISystem {
   virtual ~ISystem() = default;
@@ -26,8 +32,13 @@ struct IRunSystem : virtual ISystem {
 
 class Systems {
  public:
-  // Builds an empty group over `world`; `shared` (not owned) is handed to every system.
-  explicit Systems(World& world, void* shared = nullptr) : world_(&world), shared_(shared) {}
+  // Builds an empty group over `world`, with no shared object.
+  explicit Systems(World& world) : world_(&world) {}
+  // Builds an empty group over `world`; `shared` (not owned) is handed to every system, as the
+  // type it is given as here and no other.
+  template <class T>
+  Systems(World& world, T* shared)
+      : world_(&world), shared_(shared), sharedType_(&detail::kSharedType<T>) {}
   // Releases the group if Destroy() has not been called.
   ~Systems() { Destroy(); }
   Systems(const Systems&) = delete;
@@ -44,17 +55,19 @@ class Systems {
 
   // The group's world.
   World& GetWorld() const { return *world_; }
-  // The shared object, as the type it was created with.
+  // The shared object when the group was built with one of type T; nullptr otherwise (none, or
+  // one of another type), so that a system never reads an object as what it is not.
   template <class T>
   T* GetShared() const {
-    return static_cast<T*>(shared_);
+    return sharedType_ == &detail::kSharedType<T> ? static_cast<T*>(shared_) : nullptr;
   }
   // Number of systems in the group.
   int GetCount() const { return static_cast<int>(all_.size()); }
 
  private:
   World* world_;
-  void* shared_;
+  void* shared_ = nullptr;
+  const void* sharedType_ = nullptr;  // detail::kSharedType of the shared object's type
   std::vector<std::unique_ptr<ISystem>> all_;
   std::vector<IInitSystem*> init_;  // resolved once at Add, so Run makes one virtual call per system
   std::vector<IRunSystem*> run_;

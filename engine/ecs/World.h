@@ -77,6 +77,16 @@ class World {
   // The pool of component type T, created on first use. The reference is valid until Destroy().
   template <class T>
   Pool<T>& GetPool();
+  // The pool of T to read, or nullptr while no pool of T has been made; a reader of a const world
+  // (what the bot and the run's summary see) creates nothing.
+  template <class T>
+  const Pool<T>* FindPool() const;
+  // Number of entities with a T, 0 while no pool of T has been made.
+  template <class T>
+  int Count() const {
+    const Pool<T>* pool = FindPool<T>();
+    return pool ? pool->GetCount() : 0;
+  }
 
   // The live filter of entities with all types of IncT = Inc<...> (at least one) and none of
   // ExcT = Exc<...>. Filters are cached: the same sets of types give the same filter.
@@ -163,6 +173,14 @@ Pool<T>& World::GetPool() {
     pools_[type] = std::make_unique<Pool<T>>(*this, type);
   }
   return static_cast<Pool<T>&>(*pools_[type]);
+}
+
+template <class T>
+const Pool<T>* World::FindPool() const {
+  assert(!destroyed_ && "world is destroyed");
+  const int type = detail::TypeIndex<T>();
+  if (type >= static_cast<int>(pools_.size())) return nullptr;
+  return static_cast<const Pool<T>*>(pools_[type].get());
 }
 
 template <class IncT, class ExcT, class SignatureT>

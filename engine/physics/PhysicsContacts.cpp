@@ -343,6 +343,8 @@ void PhysicsWorld::Impl::CollectContacts() {
     if (dispatcher.markedAt[static_cast<size_t>(i)] != dispatcher.round) continue;
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     ContactDispatcher::Reported& was = dispatcher.reported[static_cast<size_t>(i)];
+    // Empty then and now (a pair that nothing reacts to, a trigger's bounds only near): nothing to read.
+    if (was.count == 0 && m->getNumContacts() == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
     ContactDispatcher::Reported now;

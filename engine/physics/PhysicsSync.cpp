@@ -13,6 +13,14 @@ namespace {
 // fields are scattered in memory, and a walk that finds little changed is bound by waiting for them.
 constexpr size_t kAhead = 8;
 
+// Fetches what a walk will read of an entry: the component's fields when a setting was assigned,
+// else only the transform's stamp (which may sit a line past the transform's start).
+void Prefetch(bool fields, const void* component, const Transform* t) {
+  if (fields) __builtin_prefetch(component);
+  __builtin_prefetch(t);
+  __builtin_prefetch(reinterpret_cast<const char*>(t) + 64);
+}
+
 // Where a collider's chain stops: below its owner's transform, or past the root when static.
 const Transform* ChainEnd(const ColliderState& cs) { return cs.owner ? cs.owner->transform : nullptr; }
 
@@ -101,7 +109,7 @@ void PhysicsWorld::Impl::PushColliders(bool moved, bool fields, uint64_t now) {
   // In the order of the list, so that Bullet sees its calls in the same order whatever was skipped.
   const size_t n = colliderWatch.size();
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(colliderWatch[i + kAhead].collider);
+    if (i + kAhead < n) Prefetch(fields, colliderWatch[i + kAhead].collider, colliderWatch[i + kAhead].transform);
     ColliderWatch& w = colliderWatch[i];
     // Pose, hierarchy, scale and layer can have changed only when the stamps say so.
     if (!moved || !w.transform->ChangedSince(w.syncedAt)) {
@@ -154,7 +162,7 @@ void PhysicsWorld::Impl::PushColliders(bool moved, bool fields, uint64_t now) {
 void PhysicsWorld::Impl::PushBodies(bool moved, bool fields, uint64_t now) {
   const size_t n = bodyWatch.size();
   for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(bodyWatch[i + kAhead].rb);
+    if (i + kAhead < n) Prefetch(fields, bodyWatch[i + kAhead].rb, bodyWatch[i + kAhead].transform);
     BodyWatch& w = bodyWatch[i];
     const bool placed = moved && w.transform->ChangedSince(w.syncedAt);
     // The layer is stamped with the pose, the other fields with the settings' clock.

@@ -7,6 +7,20 @@
 
 namespace engine {
 
+namespace {
+// The name onKey gives a key, or nullptr for a key that is not reported. SDL's key codes follow
+// the keyboard's layout, so "p" is the key that types a p.
+const char* KeyName(SDL_Keycode sdlKeycode) {
+  switch (sdlKeycode) {
+    case SDLK_ESCAPE: return "escape";
+    case SDLK_p: return "p";
+    case SDLK_r: return "r";
+    case SDLK_F12: return "f12";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
@@ -64,7 +78,6 @@ bool Window::PollEvents(const WindowCallbacks& cb) {
   float sx = static_cast<float>(dw) / std::max(ww, 1), sy = static_cast<float>(dh) / std::max(wh, 1);
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (cb.onSdlEvent) cb.onSdlEvent(&e);
     switch (e.type) {
       case SDL_QUIT: running = false; break;
       case SDL_MOUSEBUTTONDOWN:
@@ -91,11 +104,14 @@ bool Window::PollEvents(const WindowCallbacks& cb) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && cb.onResize) {
           SDL_GL_GetDrawableSize(impl_->window, &dw, &dh);
           cb.onResize(dw, dh);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && cb.onKey) {
+          cb.onKey("focus-lost");
         }
         break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
-        else if (cb.onKeyDown) cb.onKeyDown(e.key.keysym.sym);
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+        else if (const char* name = KeyName(e.key.keysym.sym); name && cb.onKey) cb.onKey(name);
         break;
       default: break;
     }

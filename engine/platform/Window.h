@@ -9,18 +9,18 @@
 
 namespace engine {
 
-// What the window reports while events are polled. Pointer positions are in
-// drawable pixels with the origin at the top-left (SDL's convention); mouse and
-// touch both arrive here, touch-generated mouse events are dropped.
+// What the window reports while events are polled, in the program's terms: nothing of SDL
+// passes this seam. Pointer positions are in drawable pixels with the origin at the top-left
+// (SDL's convention); mouse and touch both arrive here, touch-generated mouse events are dropped.
 struct WindowCallbacks {
   std::function<void(float x, float y)> onPointerDown;
   std::function<void(float x, float y)> onPointerMove;
   std::function<void(float x, float y)> onPointerUp;
   std::function<void(int width, int height)> onResize;  // new drawable size
-  std::function<void(int sdlKeycode)> onKeyDown;        // every key but F11, which the window handles
-  // Every raw event (an SDL_Event*), before the handling above; fits Input::HandleSdlEvent.
-  // Set it or the pointer callbacks, not both, or pointers arrive twice.
-  std::function<void(const void* sdlEvent)> onSdlEvent;
+  // A key pressed (not its repeats), or the window losing the keyboard's focus, named as an input
+  // script names it: "escape", "p", "r", "focus-lost"; and "f12", which the program may use for
+  // itself. No other key is reported; F11 the window handles (fullscreen).
+  std::function<void(const std::string& key)> onKey;
 };
 
 class Window {

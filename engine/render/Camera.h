@@ -30,9 +30,9 @@ class Camera : public ComponentT<Camera> {
   static Camera* main(Scene& scene);
 
   // Size of the screen in pixels: the input layer's, read here, so that a ray
-  // through a pointer position and the pointer itself agree on one screen. The
-  // backends set it each frame; headless runs set it through the input layer.
-  static void SetScreenSize(int width, int height) { Input::SetScreenSize(width, height); }
+  // through a pointer position and the pointer itself agree on one screen. Only
+  // the program sets it (Input::SetScreenSize, from the window, page or command
+  // line); drawing reads it and never writes it.
   static int screenWidth() { return Input::screenWidth(); }
   static int screenHeight() { return Input::screenHeight(); }
 

@@ -48,7 +48,7 @@ class RenderBackend {
   FrameBuilder builder_;
 };
 
-// Draws nothing; keeps the screen size current so that camera rays still work.
+// Draws nothing: a headless run's picture goes nowhere.
 class NullBackend final : public RenderBackend {
  public:
   const char* name() const override { return "null"; }

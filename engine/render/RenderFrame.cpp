@@ -50,7 +50,6 @@ RenderFrame& FrameBuilder::Build(Scene& scene, int width, int height, bool scene
   height = std::max(height, 1);
   f.width = width;
   f.height = height;
-  Camera::SetScreenSize(width, height);
   if (!scene3d) {
     f.sceneWidth = width;
     f.sceneHeight = height;

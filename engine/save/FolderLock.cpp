@@ -10,12 +10,18 @@
 
 namespace engine {
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+namespace {
+FolderLock::Arbiter g_folderArbiter = nullptr;
+}  // namespace
+
+void FolderLock::SetArbiter(Arbiter arbiter) { g_folderArbiter = arbiter; }
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, kNotHeld)) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {
     Release();
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::exchange(other.fd_, kNotHeld);
   }
   return *this;
 }
@@ -29,6 +35,11 @@ FolderLock::Result FolderLock::Lock(const std::filesystem::path& dir, std::strin
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return fail("cannot create the data folder " + dir.string() + " (" + ec.message() + ")");
+  if (g_folderArbiter) {
+    const Result r = g_folderArbiter();
+    if (r == Result::Held) fd_ = kHeldByArbiter;
+    return r;
+  }
   const std::filesystem::path file = FileIn(dir);
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return fail("cannot open " + file.string() + " (" + std::strerror(errno) + ")");
@@ -53,7 +64,8 @@ FolderLock::Result FolderLock::Lock(const std::filesystem::path& dir, std::strin
 void FolderLock::Release() {
   // Closing is the release. An explicit unlock would also take the lock from
   // a forked child that shares this open file.
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = kNotHeld;
 }
 
 }  // namespace engine

@@ -36,13 +36,21 @@ class FolderLock {
   Result Lock(const std::filesystem::path& dir, std::string* error = nullptr);
   // Lets the folder go; harmless when nothing is held.
   void Release();
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_ != kNotHeld; }
+
+  // Where the folder is not what other copies see (a browser's data folder lives in the page's
+  // memory, each tab with its own, and is kept in storage that all tabs share), no lock file can
+  // tell; the platform answers instead, Held or Busy, for every Lock from then on. Null goes back
+  // to the lock file.
+  using Arbiter = Result (*)();
+  static void SetArbiter(Arbiter arbiter);
 
   // The lock file of dir.
   static std::filesystem::path FileIn(const std::filesystem::path& dir) { return dir / "prefs.lock"; }
 
  private:
-  int fd_ = -1;
+  static constexpr int kNotHeld = -1, kHeldByArbiter = -2;
+  int fd_ = kNotHeld;  // the lock file's descriptor, or one of the two above
 };
 
 }  // namespace engine

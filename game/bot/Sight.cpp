@@ -13,12 +13,16 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerShields.h"
 #include "game/player/Shield.h"
+#include "game/screens/CurrentScreen.h"
 #include "game/screens/UIController.h"
 #include "game/turrets/Bullet.h"
 #include "game/turrets/Turel.h"
 #include "game/turrets/TurelMan.h"
+#include "game/walls/KinematicSwitcher.h"
+#include "game/walls/KinematicSwitcherSmall.h"
 #include "game/walls/Wall.h"
 #include "game/walls/WallNew.h"
+#include "game/walls/WallPiece.h"
 
 namespace Dravent {
 
@@ -30,10 +34,6 @@ namespace {
 constexpr float kRadToDeg = 57.29578f;
 // A turret whose muzzle is this high stands on a gantry over the road.
 constexpr float kGantryHeight = 2.0f;
-
-bool Shown(const engine::Handle<UIController>& panel) {
-  return panel && panel->_container && panel->_container->activeInHierarchy();
-}
 
 bool Under(const engine::GameObject& object, const engine::GameObject& ancestor) {
   for (const engine::Transform* t = &object.transform(); t; t = t->parent())
@@ -65,20 +65,13 @@ void FindContinue(const engine::Scene& scene, const UIController& winMenu, int w
 void LookAtScreens(const engine::Scene& scene, const GameData& data, const engine::ecs::World& world, int width,
                    int height, Sight& sight) {
   const UIObjects& ui = *data.ui;
-  if (Shown(ui.looseMenu)) {
-    sight.screen = Sight::Screen::Lost;
-  } else if (Shown(ui.winMenu)) {
-    sight.screen = Sight::Screen::Won;
+  sight.screen = CurrentScreen(ui, world);
+  if (sight.screen == Screen::Won) {
     FindContinue(scene, *ui.winMenu, width, height, sight);
-  } else if (Shown(ui.startMenu)) {
-    sight.screen = Sight::Screen::Start;
-  } else if (Shown(ui.miniGameMenu) || const_cast<engine::ecs::World&>(world).GetPool<BonusGameData>().GetCount() > 0) {
-    sight.screen = Sight::Screen::Bonus;
+  } else if (sight.screen == Screen::Bonus) {
     // The hint shows before the first throw; the aim line comes back with the input once the
     // next shield may go, and both are off while a throw is under way.
     sight.bonusReady = ui.input && ui.input->enabled() && ui.input->gameObject().activeInHierarchy();
-  } else {
-    sight.screen = Sight::Screen::Running;
   }
 }
 
@@ -104,20 +97,26 @@ bool InView(const engine::Handle<T>& h) {
   return h && h->gameObject().activeInHierarchy();
 }
 
+// The standing ones of a list of pieces.
+void Standing(const std::vector<engine::Handle<WallPiece>>& pieces, std::vector<Sight::Piece>& out) {
+  for (const engine::Handle<WallPiece>& piece : pieces)
+    if (piece && piece->_isCol) out.push_back({piece->transform().position(), piece->transform().lossyScale() * 0.5f});
+}
+
 void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<TurelMan>>& men, Sight& sight) {
   auto& turrets = world.GetPool<TurelData>();
   for (int e : world.Filter<Inc<TurelData, ActiveTag>>()) {
     const TurelData& t = turrets.Get(e);
-    if (!t.bulletStart || !t.color) continue;
+    if (!t._bulletStart || !t._color) continue;
     Sight::Turret seen;
     seen.id = t.id;
-    seen.colorId = t.color->id;
-    seen.muzzle = t.bulletStart->position();
+    seen.colorId = t._color->id;
+    seen.muzzle = t._bulletStart->position();
     seen.gantry = seen.muzzle.y > kGantryHeight;
     for (const engine::Handle<TurelMan>& man : men) {
       if (!InView(man)) continue;
       const Turel* turel = man->_turel.Get();
-      if (!man->isActive || !turel || turel->_bulletStart.Get() != t.bulletStart.Get()) continue;
+      if (!man->isActive || !turel || turel->_bulletStart.Get() != t._bulletStart.Get()) continue;
       seen.manned = true;
       seen.man = man->transform().position();
     }
@@ -126,15 +125,26 @@ void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<T
 }
 
 void LookAtFlyingThings(const GameData& data, const std::vector<engine::Handle<Wall>>& walls,
-                        const std::vector<engine::Handle<WallNew>>& stagedWalls, Sight& sight) {
+                        const std::vector<bool>& gates,
+                        const std::vector<engine::Handle<WallNew>>& stagedWalls,
+                        const std::vector<engine::Handle<KinematicSwitcherSmall>>& tolls, Sight& sight) {
   for (const engine::Handle<Bullet>& b : data.bullets) {
     if (!InView(b) || !b->rb) continue;
     sight.bullets.push_back({b->colorId, b->turelId, b->transform().position(), b->rb->velocity()});
   }
-  for (const engine::Handle<Wall>& w : walls)
-    if (InView(w) && w->isCount) sight.walls.push_back({w->transform().position()});
+  for (size_t i = 0; i < walls.size(); ++i) {
+    const engine::Handle<Wall>& w = walls[i];
+    if (!InView(w) || !w->isCount) continue;
+    Sight::WallAhead seen;
+    seen.position = w->transform().position();
+    Standing(w->_ruins, seen.bricks);
+    seen.gate = gates[i];
+    sight.walls.push_back(std::move(seen));
+  }
   for (const engine::Handle<WallNew>& w : stagedWalls)
-    if (InView(w)) sight.walls.push_back({w->transform().position()});
+    if (InView(w)) sight.walls.push_back({w->transform().position(), {}});
+  for (const engine::Handle<KinematicSwitcherSmall>& t : tolls)
+    if (InView(t) && t->active) sight.tolls.push_back(t->transform().position());
 }
 
 // Every T of the scene, on active objects or not, in the scene's order.
@@ -163,7 +173,12 @@ bool Eyes::Find(const engine::Scene& scene) {
   if (!game_) return false;
   men_ = AllOf<TurelMan>(scene);
   walls_ = AllOf<Wall>(scene);
+  // Known once: a gate's switch goes when it is set off, and the gate stays a gate.
+  gates_.clear();
+  for (const engine::Handle<Wall>& w : walls_)
+    gates_.push_back(w && w->gameObject().GetComponentInChildren<KinematicSwitcher>(true) != nullptr);
   stagedWalls_ = AllOf<WallNew>(scene);
+  tolls_ = AllOf<KinematicSwitcherSmall>(scene);
   return true;
 }
 
@@ -180,7 +195,7 @@ Sight Eyes::Look(const engine::Scene& scene, long frame, double time, int width,
   LookAtScreens(scene, *data, world, width, height, sight);
   LookAtRing(*player, sight);
   LookAtTurrets(world, men_, sight);
-  LookAtFlyingThings(*data, walls_, stagedWalls_, sight);
+  LookAtFlyingThings(*data, walls_, gates_, stagedWalls_, tolls_, sight);
   return sight;
 }
 

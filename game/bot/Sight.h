@@ -9,6 +9,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Vec3.h"
+#include "game/screens/CurrentScreen.h"
 
 namespace engine {
 class Scene;
@@ -17,16 +18,23 @@ class Scene;
 namespace Dravent {
 
 class EcsStartup;
+class KinematicSwitcherSmall;
 class TurelMan;
 class Wall;
 class WallNew;
 
 struct Sight {
-  enum class Screen { None, Start, Running, Bonus, Won, Lost };
+  using Screen = Dravent::Screen;
 
   struct RingShield {
     int colorId = 0;
     float yaw = 0;  // direction of the shield from the ring's centre
+  };
+  // A breakable piece still standing (a wall's brick, a gate's bar): each takes one bullet and
+  // leaves a hole behind.
+  struct Piece {
+    engine::Vec3 position;
+    engine::Vec3 halfSize;  // half its extent along each axis
   };
   struct Turret {
     int id = 0;
@@ -43,6 +51,10 @@ struct Sight {
   };
   struct WallAhead {
     engine::Vec3 position;
+    // A brick wall's bricks (a gate's bars) still standing; none for a staged wall, which takes
+    // its bullets anywhere.
+    std::vector<Piece> bricks;
+    bool gate = false;  // a gate of bars held up by a switch
   };
 
   long frame = -1;
@@ -58,6 +70,7 @@ struct Sight {
   std::vector<Turret> turrets;     // firing turrets only
   std::vector<FlyingBullet> bullets;
   std::vector<WallAhead> walls;    // unbroken walls and gates
+  std::vector<engine::Vec3> tolls; // armed tolls on the road: the first shield to touch one is lost
 };
 
 // Looks at a level frame after frame, as a player would, without searching the scene each frame:
@@ -83,6 +96,8 @@ class Eyes {
   engine::Handle<EcsStartup> game_;
   std::vector<engine::Handle<TurelMan>> men_;    // in the scene's order
   std::vector<engine::Handle<Wall>> walls_;
+  std::vector<bool> gates_;  // by wall: whether it is a gate held up by a switch
+  std::vector<engine::Handle<KinematicSwitcherSmall>> tolls_;
   std::vector<engine::Handle<WallNew>> stagedWalls_;
 };
 

@@ -90,21 +90,27 @@ struct HitData : iData {
   Ref<Bullet> bullet;
 };
 
-// The turret itself. Not an iData: it is never scheduled.
-struct TurelData {
-  BulletColorRef color;
-  Ref<engine::Transform> tower;
-  Ref<engine::GameObject> ammo;  // bullet template
-  engine::Vec3 offSet;
-  float distToPlayer = 0;
-  Ref<engine::Transform> bulletStart;
-  int fireSeria = 0;
-  float firePouse = 0;
-  float shootDelay = 0;
-  int shootSpeed = 0;
-  Ref<engine::ParticleSystem> shootFX;
+// What a turret is set to in its scene and fires by. The Turel behaviour holds these as they are
+// set in its scene (its registration names them), and its entity's TurelData shares the same
+// struct, so that a new setting is written once, where it is declared and where it is registered.
+struct TurelSettings {
+  int fireSeria = 10;        // reloads per burst: a burst fires fireSeria + 1 bullets
+  float firePouse = 1;       // added to the burst's length to make the pause between bursts
+  float _shootDelay = 0.1f;  // seconds between the shots of a burst
+  int _shootSpeed = 10;      // launch impulse
+  Ref<engine::Transform> _tower;        // turns to aim
+  Ref<engine::Transform> _bulletStart;  // muzzle; the aim is measured from here
+  Ref<engine::GameObject> _ammo;        // bullet template (carries a Bullet)
+  engine::Vec3 _offSet{0, 0, 2};        // lead added to the runner's position
+  float _distToPlayer = 5;              // firing range, against the aim vector's length
+  BulletColorRef _color;
+  Ref<engine::ParticleSystem> _shootFX;  // muzzle effect, kept playing during a burst
+  Ref<LinePointsPosition> _line;         // the aim helper line
+};
+
+// The turret itself: its settings and its id. Not an iData: it is never scheduled.
+struct TurelData : TurelSettings {
   int id = 0;
-  Ref<LinePointsPosition> line;
 };
 
 // ---- Walls --------------------------------------------------------------------------------

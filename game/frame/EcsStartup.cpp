@@ -89,9 +89,12 @@ void EcsStartup::Start() {
   updateSystems->Init();
   lateUpdateSystems->Init();
   fixedUpdateSystems->Init();
+  // The screens' start-up has read the stored points in.
+  RunStats::Current().pointsAtStart = Services::points;
 }
 
 void EcsStartup::Update() {
+  ++RunStats::Current().frames;
   if (updateSystems) updateSystems->Run();
 }
 

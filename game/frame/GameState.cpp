@@ -1,22 +1,14 @@
 #include "game/frame/GameState.h"
 
 #include <memory>
-#include <string>
 
 #include "engine/anim/AnimTypes.h"
-#include "engine/core/Scene.h"
 #include "engine/fx/FxTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "game/frame/AnalyticsSdk.h"
-#include "game/frame/EcsStartup.h"
 #include "game/frame/GameTypes.h"
-#include "game/frame/RunStats.h"
-#include "engine/audio/SoundId.h"
-#include "game/frame/Services.h"
-#include "game/player/Player.h"
-#include "game/screens/UIController.h"
 
 namespace Dravent {
 
@@ -29,66 +21,6 @@ void InstallGame() {
   engine::RegisterFxTypes();
   RegisterGameTypes();
   if (!AnalyticsSdk::Sink()) AnalyticsSdk::SetSink(std::make_shared<JsonlAnalyticsSink>());
-}
-
-namespace {
-
-template <class T>
-bool Any(engine::ecs::World& world) {
-  return world.GetPool<T>().GetCount() > 0;
-}
-
-// The outcome screens first: once a level is decided the world may still hold a run or a bonus
-// game for a frame or two.
-std::string StateOf(EcsStartup& startup) {
-  GameData* data = startup.gameData();
-  if (!data || !startup.ecsWorld) return "start";
-  engine::ecs::World& world = *startup.ecsWorld;
-  if (IsUp(data->ui->looseMenu) || Any<GameOverTag>(world) || Any<LooseMenuTag>(world)) return "lost";
-  if (IsUp(data->ui->winMenu) || Any<WinMenuTag>(world) || Any<Timer<WinMenuTag>>(world)) return "won";
-  if (Any<BonusGameData>(world) || Any<Timer<BonusGameData>>(world) || Any<FinalAnimTag>(world)) return "bonus";
-  if (Any<RunTag>(world)) return "running";
-  return "start";
-}
-
-// What the player would have heard, last, so that every key before it reads as it always did:
-// , "sounds": {"shot": n, "return": n, ...}.
-std::string Sounds() {
-  std::string part = ", \"sounds\": {";
-  for (std::size_t i = 0; i < engine::kSoundCount; ++i) {
-    const auto id = static_cast<engine::SoundId>(i);
-    part += std::string(i ? ", " : "") + "\"" + engine::SoundName(id) + "\": " +
-            std::to_string(Services::sound.count(id));
-  }
-  return part + "}";
-}
-
-}  // namespace
-
-std::string DescribeRun(long frames) {
-  engine::Scene* scene = engine::SceneManager::GetActiveScene();
-  EcsStartup* startup = scene ? scene->FindObjectOfType<EcsStartup>() : nullptr;
-  Player* player = nullptr;
-  if (startup && startup->_scene) player = startup->_scene->player.Get();
-  const std::string state = startup ? StateOf(*startup) : "start";
-  const RunStats& stats = RunStats::Current();
-  auto n = [](int v) { return std::to_string(v); };
-  // Written by hand rather than dumped, for the spaced layout people read and grep.
-  return "{\"frames\": " + std::to_string(frames) + ", \"scene\": " + std::to_string(scene ? scene->buildIndex() : -1) +
-         ", \"level\": " + std::to_string(Services::levelNumber) + ", \"points\": " + std::to_string(Services::points) +
-         ", \"hp\": " + std::to_string(player ? player->hp : 0) + ", \"state\": \"" + state + "\"" +
-         ", \"bullets\": {\"fired\": " + n(stats.bulletsFired) + ", \"returned\": " + n(stats.bulletsReturned) +
-         ", \"hit_runner\": " + n(stats.bulletsHitRunner) + "}, \"turrets\": {\"total\": " + n(stats.turretsTotal) +
-         ", \"broken\": " + n(stats.turretsBroken) + "}, \"walls\": {\"total\": " + n(stats.wallsTotal) +
-         ", \"broken\": " + n(stats.wallsBroken) + "}, \"shields_thrown\": " + n(stats.shieldsThrown) +
-         ", \"men\": {\"total\": " + n(stats.menTotal) + ", \"felled\": " + n(stats.menFelled) + "}" +
-         ", \"bonus_points\": " + n(stats.bonusPoints) + "}";
-}
-
-std::string SummaryLine(long frames) {
-  std::string line = DescribeRun(frames);
-  line.pop_back();  // its closing brace
-  return line + Sounds() + "}";
 }
 
 }  // namespace Dravent

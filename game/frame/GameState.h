@@ -1,6 +1,7 @@
 #pragma once
-// What a headless run reports, and the one call that readies the game for the engine.
-#include <string>
+// The one call that readies the game for the engine. What a run reports is in RunSummary.h,
+// which this brings in for the front ends that do both.
+#include "game/frame/RunSummary.h"
 
 namespace Dravent {
 
@@ -8,15 +9,5 @@ namespace Dravent {
 // (analytics.jsonl in the data directory, resolved at each event). Call once, before the first
 // scene loads; calling again is harmless.
 void InstallGame();
-
-// One JSON line describing the run so far: frames, scene (build index), level, points, hp,
-// state ("start", "running", "bonus", "won" or "lost") and the run's counters (bullets fired,
-// returned and hitting the runner; turrets and walls in all and broken; shields thrown in the
-// bonus game; men in all and felled; the points the bonus game paid, which the points include),
-// read from the active scene's world and screens and from RunStats.
-std::string DescribeRun(long frames);
-// The line a run prints (headless, or in a browser page): DescribeRun's keys, then last what the
-// player would have heard, "sounds": {"shot": n, ...}, so that every key before it reads as it always did.
-std::string SummaryLine(long frames);
 
 }  // namespace Dravent

@@ -61,19 +61,17 @@ void RegisterAssets() {
 
   TypeRegistry::RegisterDataAsset<Configuration>("Configuration")
       .Field("playerSpeed", &Configuration::playerSpeed)
+      .Above(0, "it is the runner's speed, and without one he never reaches the finish")
       .Field("playerHP", &Configuration::playerHP)
+      .AtLeast(1, "it is the runner's hit points, and only exactly 0 ends the run")
       .Field("inputSensitivity", &Configuration::inputSensitivity)
       .Field("shieldLevitation", &Configuration::shieldLevitation)
       .Field("bulletColors", &Configuration::bulletColors)
       .Field("shieldMoveCurve", &Configuration::shieldMoveCurve)
       .Field("cameraFollowSmoothness", &Configuration::cameraFollowSmoothness)
+      .AtLeast(0, "it is the camera's smoothing time")
       .Field("cameraOffset", &Configuration::cameraOffset)
-      .Field("shieldFx", &Configuration::shieldFx)
-      .OnLoaded([](Configuration& c, LoadContext& ctx) {
-        Above(ctx, "playerSpeed", c.playerSpeed, 0.0f, "it is the runner's speed, and without one he never reaches the finish");
-        AtLeast(ctx, "playerHP", c.playerHP, 1, "it is the runner's hit points, and only exactly 0 ends the run");
-        AtLeast(ctx, "cameraFollowSmoothness", c.cameraFollowSmoothness, 0.0f, "it is the camera's smoothing time");
-      });
+      .Field("shieldFx", &Configuration::shieldFx);
 }
 
 // The object at or above `go` that is inactive in the scene, not counting `screens` (start-up
@@ -92,90 +90,71 @@ const engine::GameObject* InactiveAbove(const engine::GameObject& go, const engi
 // never be created: its Show would do nothing and the screen flow would read a container that
 // was never found.
 template <class Want>
-void RequireKind(LoadContext& ctx, const char* field, const engine::Handle<UIController>& panel,
-                 const engine::GameObject& screens) {
-  Require(ctx, field, panel);
+void CheckPanel(const UIObjects& u, const engine::Handle<UIController>& panel, const engine::FieldReport& r) {
   if (!panel) return;
-  if (!dynamic_cast<Want*>(panel.Get())) {
-    ctx.Error(std::string("'") + field + "' must name a " + TypeRegistry::NameOf(typeid(Want)) + ", but '" +
-              panel->gameObject().name + "' has a different panel");
-  } else if (const engine::GameObject* off = InactiveAbove(panel->gameObject(), screens)) {
-    ctx.Error(std::string("'") + field + "' panel '" + panel->gameObject().name + "' would never be created: '" +
-              off->name + "' is inactive (only the screens object may start inactive; hide a panel by its container)");
+  if (!dynamic_cast<const Want*>(panel.Get())) {
+    r.Error("must name a " + TypeRegistry::NameOf(typeid(Want)) + ", but '" + panel->gameObject().name +
+            "' has a different panel");
+  } else if (const engine::GameObject* off = InactiveAbove(panel->gameObject(), u.gameObject())) {
+    r.Error("panel '" + panel->gameObject().name + "' would never be created: '" + off->name +
+            "' is inactive (only the screens object may start inactive; hide a panel by its container)");
   }
+}
+
+// Only panels below the screens object are given the world, and the start screen creates the
+// run's entities in it.
+void CheckStartPanelPlace(const UIObjects& u, const engine::Handle<UIController>& panel, const engine::FieldReport& r) {
+  if (panel && !panel->transform().IsChildOf(u.transform()))
+    r.Error("panel '" + panel->gameObject().name + "' must sit on '" + u.gameObject().name +
+            "' or below it, where start-up hands the panels the world");
+}
+
+// A level without a finish zone still plays; one with a zone must have a holder for every shield
+// of the ring, or the bonus game could never get all of them ready.
+void CheckBonusPlaces(const SceneObjects& s, const engine::Handle<WinColliderCheck>& zone,
+                      const engine::FieldReport& r) {
+  if (!s.player || !s.player->playerShields || !zone || !zone->smallGame || !zone->smallGame->shieldPoses) return;
+  const engine::Transform& places = *zone->smallGame->shieldPoses;
+  const int holders = places.childCount();
+  const int shields = static_cast<int>(s.player->playerShields->colors.size());
+  if (holders < shields)
+    r.Explain("the bonus area has " + std::to_string(holders) + " shield places for " + std::to_string(shields) +
+              " shields");
+  // The shields fly to the first places in order; one sent to an inactive place is out of sight.
+  for (int k = 0; k < std::min(holders, shields); ++k)
+    if (!places.GetChild(k)->gameObject().activeSelf())
+      r.Explain("the bonus area's shield place '" + places.GetChild(k)->gameObject().name + "' is inactive, but shield " +
+                std::to_string(k + 1) + " of " + std::to_string(shields) + " flies to it; the first " +
+                std::to_string(shields) + " places must be active");
 }
 
 void RegisterFrame() {
   TypeRegistry::Register<EcsStartup>("EcsStartup")
-      .Field("m_config", &EcsStartup::m_config)
-      .Field("_camera", &EcsStartup::_camera)
-      .Field("_ui", &EcsStartup::_ui)
-      .Field("_scene", &EcsStartup::_scene)
-      .Field("_analytics", &EcsStartup::_analytics)
-      .OnLoaded([](EcsStartup& s, LoadContext& ctx) {
-        if (!s.m_config) ctx.Error("'m_config' must name a Configuration asset");
-        Require<CameraController>(ctx, "_camera", s._camera);
-        Require<UIObjects>(ctx, "_ui", s._ui);
-        Require<SceneObjects>(ctx, "_scene", s._scene);
-        Require<Analytics>(ctx, "_analytics", s._analytics);
-      });
+      .Field("m_config", &EcsStartup::m_config).Required("must name a Configuration asset")
+      .Field("_camera", &EcsStartup::_camera).Required()
+      .Field("_ui", &EcsStartup::_ui).Required()
+      .Field("_scene", &EcsStartup::_scene).Required()
+      .Field("_analytics", &EcsStartup::_analytics).Required();
 
   TypeRegistry::Register<SceneObjects>("SceneObjects")
-      .Field("player", &SceneObjects::player)
-      .Field("winZone", &SceneObjects::winZone)
-      .OnLoaded([](SceneObjects& s, LoadContext& ctx) {
-        Require<Player>(ctx, "player", s.player);
-        // A level without a finish zone still plays; one with a zone must have a holder for every
-        // shield of the ring, or the bonus game could never get all of them ready.
-        if (s.player && s.player->playerShields && s.winZone && s.winZone->smallGame &&
-            s.winZone->smallGame->shieldPoses) {
-          const engine::Transform& places = *s.winZone->smallGame->shieldPoses;
-          const int holders = places.childCount();
-          const int shields = static_cast<int>(s.player->playerShields->colors.size());
-          if (holders < shields)
-            ctx.Error("'winZone': the bonus area has " + std::to_string(holders) + " shield places for " +
-                      std::to_string(shields) + " shields");
-          // The shields fly to the first places in order; one sent to an inactive place is out of sight.
-          for (int k = 0; k < std::min(holders, shields); ++k)
-            if (!places.GetChild(k)->gameObject().activeSelf())
-              ctx.Error("'winZone': the bonus area's shield place '" + places.GetChild(k)->gameObject().name +
-                        "' is inactive, but shield " + std::to_string(k + 1) + " of " + std::to_string(shields) +
-                        " flies to it; the first " + std::to_string(shields) + " places must be active");
-        }
-      });
+      .Field("player", &SceneObjects::player).Required()
+      .Field("winZone", &SceneObjects::winZone).Check(CheckBonusPlaces);
 
   TypeRegistry::Register<UIObjects>("UIObjects")
-      .Field("gameFade", &UIObjects::gameFade)
-      .Field("startMenu", &UIObjects::startMenu)
-      .Field("winMenu", &UIObjects::winMenu)
-      .Field("looseMenu", &UIObjects::looseMenu)
-      .Field("playMenu", &UIObjects::playMenu)
-      .Field("miniGameMenu", &UIObjects::miniGameMenu)
-      .Field("input", &UIObjects::input)
-      .OnLoaded([](UIObjects& u, LoadContext& ctx) {
-        const engine::GameObject& screens = u.gameObject();
-        RequireKind<UIController>(ctx, "gameFade", u.gameFade, screens);
-        RequireKind<StartMenu>(ctx, "startMenu", u.startMenu, screens);
-        RequireKind<WinMenu>(ctx, "winMenu", u.winMenu, screens);
-        RequireKind<LooseMenu>(ctx, "looseMenu", u.looseMenu, screens);
-        RequireKind<PlayMenu>(ctx, "playMenu", u.playMenu, screens);
-        RequireKind<UIController>(ctx, "miniGameMenu", u.miniGameMenu, screens);
-        Require<PlayerController>(ctx, "input", u.input);
-        // Only panels below the screens object are given the world, and the start screen
-        // creates the run's entities in it.
-        if (u.startMenu && !u.startMenu->transform().IsChildOf(screens.transform()))
-          ctx.Error("'startMenu' panel '" + u.startMenu->gameObject().name + "' must sit on '" + screens.name +
-                    "' or below it, where start-up hands the panels the world");
-      });
+      .Field("gameFade", &UIObjects::gameFade).Required().Check(CheckPanel<UIController>)
+      .Field("startMenu", &UIObjects::startMenu).Required().Check(CheckPanel<StartMenu>).Check(CheckStartPanelPlace)
+      .Field("winMenu", &UIObjects::winMenu).Required().Check(CheckPanel<WinMenu>)
+      .Field("looseMenu", &UIObjects::looseMenu).Required().Check(CheckPanel<LooseMenu>)
+      .Field("playMenu", &UIObjects::playMenu).Required().Check(CheckPanel<PlayMenu>)
+      .Field("miniGameMenu", &UIObjects::miniGameMenu).Required().Check(CheckPanel<UIController>)
+      .Field("input", &UIObjects::input).Required();
 
   TypeRegistry::Register<SmallGame>("SmallGame")
-      .Field("shieldPoses", &SmallGame::shieldPoses)
-      .OnLoaded([](SmallGame& g, LoadContext& ctx) { Require<engine::Transform>(ctx, "shieldPoses", g.shieldPoses); });
+      .Field("shieldPoses", &SmallGame::shieldPoses).Required();
 
   TypeRegistry::Register<CameraController>("CameraController")
-      .Field("camAnim", &CameraController::camAnim)
-      .Field("cam", &CameraController::cam)
-      .OnLoaded([](CameraController& c, LoadContext& ctx) { Require<engine::Animator>(ctx, "camAnim", c.camAnim); });
+      .Field("camAnim", &CameraController::camAnim).Required()
+      .Field("cam", &CameraController::cam);
 
   TypeRegistry::Register<Analytics>("Analytics");
   TypeRegistry::Register<Loader>("Loader");

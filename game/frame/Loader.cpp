@@ -16,7 +16,7 @@ void Loader::Load() {
   // A stored scene that this build does not have (a save from a larger build, a damaged file)
   // would load nothing. Play the first level scene instead, keeping the stored values on disk
   // until the next win overwrites them.
-  const int n = engine::SceneManager::sceneCountInBuildSettings();
+  const int n = Services::LevelSceneCount();
   if (Services::sceneNumber < 1 || Services::sceneNumber >= n) {
     engine::Log::Warning("saved preference \"Scene\" = " + std::to_string(Services::sceneNumber) +
                          " is not a level scene of this build (1 to " + std::to_string(n - 1) +

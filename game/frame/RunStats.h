@@ -16,6 +16,8 @@ struct RunStats {
   int menTotal = 0;          // turret men on active objects at start-up
   int menFelled = 0;         // turret men shot down
   int bonusPoints = 0;       // points that thrown shields earned in the bonus game (in the points too)
+  long frames = 0;           // frames the level has run, not counting paused ones
+  int pointsAtStart = 0;     // the player's points when the level started
 
   // The counters of the level scene that is running.
   static RunStats& Current() {

@@ -18,13 +18,18 @@ void Services::AddPoints(int amount) { points = SaturatingAdd(points, amount); }
 
 void Services::LoadScene() { engine::SceneManager::LoadScene(sceneNumber); }
 
+int Services::LevelSceneCount() {
+  const int n = engine::SceneManager::sceneCountInBuildSettings();
+  return courseScene > 0 && courseScene < n ? courseScene : n;
+}
+
 int Services::PickScene() {
   // 1 .. n - 1; the scene just played may come again.
-  return engine::Random::Range(1, engine::SceneManager::sceneCountInBuildSettings());
+  return engine::Random::Range(1, LevelSceneCount());
 }
 
 void Services::SaveScene() {
-  const int n = engine::SceneManager::sceneCountInBuildSettings();
+  const int n = LevelSceneCount();
   // While levels follow the build the level number equals the scene number. A stored scene
   // ahead of its level (an older build, a hand-edited save) would step past the last scene;
   // it takes the random pick instead of naming a scene that does not exist. The comparisons

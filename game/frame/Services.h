@@ -19,6 +19,12 @@ class Services {
   // counts; a level scene's start resets them) and played by the output a window attaches.
   static inline engine::SoundCounter sound;
 
+  // Build index of a generated course added after the build's last level (0 if none). It is not
+  // one of the levels: the levels' order and their random pick end before it.
+  static inline int courseScene = 0;
+  // The build's scenes up to its last level: the start scene and the levels, no course.
+  static int LevelSceneCount();
+
   // Asks for the scene at build index sceneNumber (loaded at the end of the frame).
   static void LoadScene();
   // Advances to the next level and stores all three values together.

@@ -20,11 +20,8 @@ namespace {
 
 // The zone and the bonus game use these without testing them, so a scene that lacks one is
 // refused at load time, naming the field, instead of stopping at the finish line.
-void CheckZone(WinColliderCheck& z, LoadContext& ctx) {
-  Require(ctx, "smallGame", z.smallGame);
-  if (z.smallGame && !z.smallGame->shieldPoses) ctx.Error("'smallGame' has no 'shieldPoses'");
-  Require(ctx, "finishFX", z.finishFX);
-  if (!HasTrigger(z.gameObject())) ctx.Error("the finish zone needs a trigger collider on its own object");
+void CheckBonusGame(const engine::Handle<SmallGame>& game, const engine::FieldReport& r) {
+  if (game && !game->shieldPoses) r.Error("has no 'shieldPoses'");
 }
 
 // Animation events reach the behaviours of the animated object, and the relay finds the runner
@@ -39,12 +36,14 @@ void CheckRelay(DropShield& d, LoadContext& ctx) {
 
 void RegisterOutcomeTypes() {
   TypeRegistry::Register<WinColliderCheck>("WinColliderCheck")
-      .Field("smallGame", &WinColliderCheck::smallGame)
-      .Field("finishFX", &WinColliderCheck::finishFX)
+      .Field("smallGame", &WinColliderCheck::smallGame).Required().Check(CheckBonusGame)
+      .Field("finishFX", &WinColliderCheck::finishFX).Required()
       .Field("targets", &WinColliderCheck::targets)
       .Operation("Finish", &WinColliderCheck::Finish)
       .Operation("Win", &WinColliderCheck::Win)
-      .OnLoaded(CheckZone);
+      .OnLoaded([](WinColliderCheck& z, LoadContext& ctx) {
+        if (!HasTrigger(z.gameObject())) ctx.Error("the finish zone needs a trigger collider on its own object");
+      });
 
   TypeRegistry::Register<DropShield>("DropShield")
       .Operation("Charge", &DropShield::Charge)

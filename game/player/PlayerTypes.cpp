@@ -27,9 +27,6 @@ namespace {
 
 // The ring copies its first child and looks for the Shield on that child's first child.
 void CheckRing(PlayerShields& ring, LoadContext& ctx) {
-  if (ring.colors.empty()) ctx.Error("'colors' needs at least one colour");
-  for (size_t i = 0; i < ring.colors.size(); ++i)
-    if (!ring.colors[i]) ctx.Error("'colors[" + std::to_string(i) + "]' must name a BulletColor");
   engine::Transform& t = ring.transform();
   if (t.childCount() == 0 || t.GetChild(0)->childCount() == 0 ||
       !t.GetChild(0)->GetChild(0)->gameObject().GetComponent<Shield>())
@@ -37,22 +34,18 @@ void CheckRing(PlayerShields& ring, LoadContext& ctx) {
 }
 
 void CheckShield(Shield& s, LoadContext& ctx) {
-  Require(ctx, "rb", s.rb);
-  Require(ctx, "col", s.col);
-  Require(ctx, "mCol", s.mCol);
   engine::Transform& t = s.transform();
   if (t.childCount() == 0 || !t.GetChild(0)->gameObject().GetComponent<engine::Renderer>())
     ctx.Error("a shield's first child must carry the renderer that shows its colour");
 }
 
-void CheckPlayer(Player& p, LoadContext& ctx) {
-  Require(ctx, "playerShields", p.playerShields);
-  Require(ctx, "animator", p.animator);
-  Require(ctx, "bloodFX", p.bloodFX);
-  Require(ctx, "sgline", p.sgline);
-  if (p.sgline && !p.sgline->transform().parent()) ctx.Error("'sgline' must sit under a parent object, which is shown and hidden");
-  if (p.bones.empty()) ctx.Error("'bones' needs at least one ragdoll bone (the camera follows the first after death)");
-  RequireEach(ctx, "bones", p.bones);
+// The line is shown and hidden through its parent.
+void CheckLineParent(const engine::Handle<engine::LineRenderer>& line, const engine::FieldReport& r) {
+  if (line && !line->transform().parent()) r.Error("must sit under a parent object, which is shown and hidden");
+}
+
+void CheckUiCamera(const engine::Handle<engine::Camera>& cam, const engine::FieldReport& r) {
+  if (cam && !cam->orthographic) r.Error("must be orthographic: only its ray origins follow the pointer");
 }
 
 }  // namespace
@@ -60,33 +53,33 @@ void CheckPlayer(Player& p, LoadContext& ctx) {
 void RegisterPlayerTypes() {
   TypeRegistry::Register<PlayerController>("PlayerController")
       .Field("canInput", &PlayerController::canInput)
-      .Field("uiCam", &PlayerController::uiCam)
-      .Field("isMainGame", &PlayerController::isMainGame)
-      .OnLoaded([](PlayerController& c, LoadContext& ctx) {
-        Require(ctx, "uiCam", c.uiCam);
-        if (c.uiCam && !c.uiCam->orthographic) ctx.Error("'uiCam' must be orthographic: only its ray origins follow the pointer");
-      });
+      .Field("uiCam", &PlayerController::uiCam).Required().Check(CheckUiCamera)
+      .Field("isMainGame", &PlayerController::isMainGame);
 
   TypeRegistry::Register<Shield>("Shield")
-      .Field("rb", &Shield::rb)
-      .Field("col", &Shield::col)
-      .Field("mCol", &Shield::mCol)
+      .Field("rb", &Shield::rb).Required()
+      .Field("col", &Shield::col).Required()
+      .Field("mCol", &Shield::mCol).Required()
       .OnLoaded(CheckShield);
 
-  TypeRegistry::Register<PlayerShields>("PlayerShields").Field("colors", &PlayerShields::colors).OnLoaded(CheckRing);
+  TypeRegistry::Register<PlayerShields>("PlayerShields")
+      .Field("colors", &PlayerShields::colors)
+      .Required("needs at least one colour")
+      .EachSet("must name a BulletColor")
+      .OnLoaded(CheckRing);
 
   TypeRegistry::Register<Player>("Player")
       .Field("handToTake", &Player::handToTake)
-      .Field("playerShields", &Player::playerShields)
-      .Field("animator", &Player::animator)
+      .Field("playerShields", &Player::playerShields).Required()
+      .Field("animator", &Player::animator).Required()
       .Field("bones", &Player::bones)
-      .Field("bloodFX", &Player::bloodFX)
-      .Field("sgline", &Player::sgline)
-      .OnLoaded(CheckPlayer);
+      .Required("needs at least one ragdoll bone (the camera follows the first after death)")
+      .EachSet()
+      .Field("bloodFX", &Player::bloodFX).Required()
+      .Field("sgline", &Player::sgline).Required().Check(CheckLineParent);
 
   TypeRegistry::Register<SpineRotate>("SpineRotate")
-      .Field("spine", &SpineRotate::spine)
-      .OnLoaded([](SpineRotate& s, LoadContext& ctx) { Require(ctx, "spine", s.spine); });
+      .Field("spine", &SpineRotate::spine).Required();
 }
 
 }  // namespace Dravent

@@ -27,23 +27,19 @@ using engine::TypeRegistry;
 
 namespace {
 
-void CheckMoveAB(MoveAB& m, LoadContext& ctx) {
-  AtLeast(ctx, "speed", m.speed, 0.0f, "it is the share of the way covered per second, and below 0 the object never leaves 'a'");
-  Require(ctx, "a", m.a);
-  Require(ctx, "b", m.b);
-  // A marker that is the mover itself, or holds it, would be dragged along by its own motion.
-  auto ownsMover = [&](const engine::Handle<engine::Transform>& h) { return h && m.transform().IsChildOf(*h); };
-  if (ownsMover(m.a)) ctx.Error("'a' must not be the moving object or one of its parents");
-  if (ownsMover(m.b)) ctx.Error("'b' must not be the moving object or one of its parents");
+// A marker that is the mover itself, or holds it, would be dragged along by its own motion.
+void CheckMarker(const MoveAB& m, const engine::Handle<engine::Transform>& marker, const engine::FieldReport& r) {
+  if (marker && m.transform().IsChildOf(*marker)) r.Error("must not be the moving object or one of its parents");
 }
 
 // The flock is built, flown and destroyed through these; a flock lacking one would fail only when
 // the runner reaches it.
+void CheckBirdBody(const Bird& b, const engine::Handle<engine::Rigidbody>& rb, const engine::FieldReport& r) {
+  if (rb && &rb->gameObject() != &b.gameObject())
+    r.Error("must be the body on the bird's own object (its spring pulls it)");
+}
+
 void CheckBird(Bird& b, LoadContext& ctx) {
-  Require(ctx, "rb", b.rb);
-  Require(ctx, "animator", b.animator);
-  Require(ctx, "_renderer", b._renderer);
-  if (b.rb && &b.rb->gameObject() != &b.gameObject()) ctx.Error("'rb' must be the body on the bird's own object (its spring pulls it)");
   if (!b.gameObject().GetComponent<engine::SpringJoint>()) ctx.Error("a bird needs a SpringJoint on its own object: it hangs from its flock by it");
   if (b.animator && b.animator->controller) {
     for (const char* p : {AnimParams::up, AnimParams::forward})
@@ -53,15 +49,15 @@ void CheckBird(Bird& b, LoadContext& ctx) {
 }
 
 void CheckBirdsAnchor(BirdsAnchor& f, LoadContext& ctx) {
-  AtLeast(ctx, "m_hight", f.m_hight, 0, "it is the height the flock climbs when it takes off");
   const engine::GameObject& go = f.gameObject();
   auto* body = go.GetComponent<engine::Rigidbody>();
   if (!body) ctx.Error("a flock's anchor needs a Rigidbody on its own object: the birds' springs end on it");
   else if (!body->isKinematic) ctx.Error("a flock's anchor Rigidbody must be kinematic: the anchor is moved by its transform");
   if (!HasTrigger(go)) ctx.Error("a flock's anchor needs a trigger collider on its own object: the runner startles it there");
-  if (f.birds.empty()) ctx.Error("'birds' needs at least one Bird");
-  RequireEach(ctx, "birds", f.birds);
-  if (f.m_birdPrefab && !f.m_birdPrefab->GetComponent<Bird>()) ctx.Error("'m_birdPrefab' must carry a Bird on its root object");
+}
+
+void CheckBirdPrefab(const engine::Handle<engine::GameObject>& prefab, const engine::FieldReport& r) {
+  if (prefab && !prefab->GetComponent<Bird>()) r.Error("must carry a Bird on its root object");
 }
 
 }  // namespace
@@ -72,11 +68,11 @@ void RegisterSceneryTypes() {
   });
 
   TypeRegistry::Register<MoveAB>("MoveAB")
-      .Field("a", &MoveAB::a)
-      .Field("b", &MoveAB::b)
+      .Field("a", &MoveAB::a).Required().Check(CheckMarker)
+      .Field("b", &MoveAB::b).Required().Check(CheckMarker)
       .Field("speed", &MoveAB::speed)
-      .Field("offset", &MoveAB::offset)
-      .OnLoaded(CheckMoveAB);
+      .AtLeast(0, "it is the share of the way covered per second, and below 0 the object never leaves 'a'")
+      .Field("offset", &MoveAB::offset);
 
   TypeRegistry::Register<HideNearCamera>("HideNearCamera")
       .Field("distance", &HideNearCamera::distance)
@@ -92,15 +88,15 @@ void RegisterSceneryTypes() {
   TypeRegistry::Register<DistActivate>("DistActivate");
 
   TypeRegistry::Register<Bird>("Bird")
-      .Field("rb", &Bird::rb)
-      .Field("animator", &Bird::animator)
-      .Field("_renderer", &Bird::_renderer)
+      .Field("rb", &Bird::rb).Required().Check(CheckBirdBody)
+      .Field("animator", &Bird::animator).Required()
+      .Field("_renderer", &Bird::_renderer).Required()
       .OnLoaded(CheckBird);
 
   TypeRegistry::Register<BirdsAnchor>("BirdsAnchor")
-      .Field("m_birdPrefab", &BirdsAnchor::m_birdPrefab)
-      .Field("m_hight", &BirdsAnchor::m_hight)
-      .Field("birds", &BirdsAnchor::birds)
+      .Field("m_birdPrefab", &BirdsAnchor::m_birdPrefab).Check(CheckBirdPrefab)
+      .Field("m_hight", &BirdsAnchor::m_hight).AtLeast(0, "it is the height the flock climbs when it takes off")
+      .Field("birds", &BirdsAnchor::birds).Required("needs at least one Bird").EachSet()
       .OnLoaded(CheckBirdsAnchor);
 }
 

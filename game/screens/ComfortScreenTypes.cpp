@@ -41,9 +41,7 @@ void RegisterScreenComforts() {
       .Field("finger", &FirstPlayHint::finger)
       .Field("swing", &FirstPlayHint::swing)
       .Field("dragPixels", &FirstPlayHint::dragPixels)
-      .OnLoaded([](FirstPlayHint& h, engine::LoadContext& ctx) {
-        AtLeast(ctx, "dragPixels", h.dragPixels, 0.0f, "it is how far a press moves to count as a drag");
-      });
+      .AtLeast(0, "it is how far a press moves to count as a drag");
 }
 
 }  // namespace Dravent

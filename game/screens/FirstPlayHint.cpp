@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/frame/SceneObjects.h"
 #include "game/frame/Services.h"
 #include "game/screens/PlayerSettings.h"
@@ -13,6 +14,8 @@ namespace Dravent {
 
 namespace {
 constexpr float kFadeOut = 0.5f;
+// The rule takes two lines, set smaller than the one-line lesson so that both fit the hint's pill.
+constexpr float kRuleSize = 44, kDragSize = 56;
 }  // namespace
 
 void FirstPlayHint::Update() {
@@ -33,6 +36,7 @@ void FirstPlayHint::Update() {
     showing_ = true;
     shownFor_ = 0;
     if (finger) fingerX_ = finger->anchoredPosition.x;
+    label_ = gameObject().GetComponentInChildren<engine::Text>(true);
     Show(true, 0.3f);
   }
   // The run is over: the hint waits for the next one.
@@ -44,6 +48,11 @@ void FirstPlayHint::Update() {
   }
   shownFor_ += engine::Time::deltaTime;
   if (finger) finger->anchoredPosition.x = fingerX_ + swing * std::sin(shownFor_ * 3.0f);
+  if (label_) {
+    const bool rule = static_cast<int>(shownFor_ / kLessonSeconds) % 2 == 0;
+    label_->text = rule ? kRule : kDrag;
+    label_->fontSize = rule ? kRuleSize : kDragSize;
+  }
 
   using engine::Input;
   const engine::Vec3 p = Input::mousePosition();

@@ -16,7 +16,7 @@ void LooseMenu::ShowResult(float courseFraction) {
   // Rounded down, so that a run that fell at the line never reads as all of it.
   const int percent = std::clamp(static_cast<int>(std::floor(courseFraction * 100.0f)), 0, 100);
   if (progress) progress->text = std::to_string(percent) + "% OF THE COURSE";
-  const std::string key = BestKey(Services::levelNumber);
+  const std::string key = RunBestKey();
   if (bestPoints) bestPoints->text = engine::Prefs::HasKey(key) ? "BEST " + std::to_string(engine::Prefs::GetInt(key, 0)) : "";
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasModule.h"
 #include "game/frame/SceneObjects.h"
+#include "game/frame/RunningGame.h"
 #include "game/frame/Services.h"
 
 namespace Dravent {
@@ -10,10 +11,10 @@ namespace Dravent {
 void PauseMenu::Awake() {
   UIController::Awake();
   // A new level starts running, whatever the scene before it was doing.
-  paused_ = false;
+  RunningGame::paused_ = false;
 }
 
-void PauseMenu::OnDestroy() { paused_ = false; }
+void PauseMenu::OnDestroy() { RunningGame::paused_ = false; }
 
 PauseMenu* PauseMenu::Active() {
   engine::Scene* scene = engine::SceneManager::GetActiveScene();
@@ -26,14 +27,14 @@ bool PauseMenu::CanPause() const {
   return IsUp(ui->playMenu) && !IsUp(ui->winMenu) && !IsUp(ui->looseMenu);
 }
 
-bool PauseMenu::IsPaused() { return paused_ && Active(); }
+bool PauseMenu::IsPaused() { return RunningGame::paused_ && Active(); }
 
 bool PauseMenu::Pause() {
   PauseMenu* menu = Active();
   if (!menu) return false;
-  if (paused_) return true;
+  if (RunningGame::paused_) return true;
   if (!menu->CanPause()) return false;
-  paused_ = true;
+  RunningGame::paused_ = true;
   // At once: no fade could run, since nothing runs while paused.
   menu->Show(true, 0);
   Services::sound.SetMusicDucked(true);
@@ -48,8 +49,8 @@ bool PauseMenu::Pause() {
 
 void PauseMenu::Resume() {
   PauseMenu* menu = Active();
-  const bool wasPaused = paused_;
-  paused_ = false;
+  const bool wasPaused = RunningGame::paused_;
+  RunningGame::paused_ = false;
   if (!menu) return;
   // Only a pause's own ducking is undone: a resume asked for on the lose screen leaves it down.
   if (wasPaused) Services::sound.SetMusicDucked(false);

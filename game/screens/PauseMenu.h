@@ -5,8 +5,8 @@
 // Only the screens' buttons still take the pointer (PausedFrame), so that the pause screen and
 // the settings it opens can be used.
 //
-// The program asks IsPaused before each frame: paused, it calls PausedFrame instead of running
-// the frame. A pause is asked for by the play screen's pause button, Esc or P in a window, or the
+// The pause itself is the running game's (RunningGame::Paused): paused, a frame calls PausedFrame
+// instead of running the level. A pause is asked for by the play screen's pause button, Esc or P in a window, or the
 // window losing the focus; it is granted only while the level is being played (the play screen
 // is up and neither the win nor the lose screen is).
 #include <vector>
@@ -35,7 +35,7 @@ class PauseMenu : public engine::ComponentT<PauseMenu, UIController> {
   // Whether the level is being played, so that a pause may be granted.
   bool CanPause() const;
 
-  // ---- For the program's frame loop and its keys.
+  // ---- For the running game's frame and its keys (RunningGame).
 
   // Whether the active scene's level is paused.
   static bool IsPaused();
@@ -56,7 +56,6 @@ class PauseMenu : public engine::ComponentT<PauseMenu, UIController> {
 
  private:
   static PauseMenu* Active();
-  static inline bool paused_ = false;
   std::vector<engine::Handle<engine::GameObject>> putAway_;  // covered panels' content, to bring back
 };
 

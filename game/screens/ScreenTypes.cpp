@@ -35,34 +35,27 @@ void RegisterScreenTypes() {
 
   TypeRegistry::Register<StartMenu>("StartMenu")
       .Base<UIController>()
-      .Field("levelN", &StartMenu::levelN)
-      .Field("levelN1", &StartMenu::levelN1)
-      .Field("StartPanel", &StartMenu::StartPanel)
-      .Field("delay", &StartMenu::delay)
+      .Field("levelN", &StartMenu::levelN).Required()
+      .Field("levelN1", &StartMenu::levelN1).Required()
+      .Field("StartPanel", &StartMenu::StartPanel).Required()
+      .Field("delay", &StartMenu::delay).AtLeast(0, "it is the seconds between the tap and the run")
       .Field("playerRands", &StartMenu::playerRands)
       .Field("shield", &StartMenu::shield)
       .Field("musicTrack", &StartMenu::musicTrack)
+      .Field("courseButton", &StartMenu::courseButton)
+      .Field("courseLabel", &StartMenu::courseLabel)
       .Operation("StartGame", &StartMenu::StartGame)
-      .OnLoaded([](StartMenu& m, LoadContext& ctx) {
-        AtLeast(ctx, "delay", m.delay, 0.0f, "it is the seconds between the tap and the run");
-        Require<engine::Text>(ctx, "levelN", m.levelN);
-        Require<engine::Text>(ctx, "levelN1", m.levelN1);
-        Require<engine::GameObject>(ctx, "StartPanel", m.StartPanel);
-      });
+      .Operation("CourseButton", &StartMenu::CourseButton);
 
   TypeRegistry::Register<PlayMenu>("PlayMenu")
       .Base<UIController>()
-      .Field("progress", &PlayMenu::progress)
-      .Field("redSreen", &PlayMenu::redSreen)
+      .Field("progress", &PlayMenu::progress).Required()
+      .Field("redSreen", &PlayMenu::redSreen).Required()
       .Field("courseFill", &PlayMenu::courseFill)
       .Field("hitPoints", &PlayMenu::hitPoints)
       .Field("earnedText", &PlayMenu::earnedText)
       .Operation("UpdatePoints", &PlayMenu::UpdatePoints)
-      .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen)
-      .OnLoaded([](PlayMenu& m, LoadContext& ctx) {
-        Require<engine::Text>(ctx, "progress", m.progress);
-        Require<UIController>(ctx, "redSreen", m.redSreen);
-      });
+      .Operation("ShowRedScreen", &PlayMenu::ShowRedScreen);
 
   TypeRegistry::Register<WinMenu>("WinMenu")
       .Base<UIController>()

@@ -2,6 +2,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
+#include "game/course/CourseOfTheDay.h"
 #include "game/frame/Components.h"
 #include "game/frame/Services.h"
 #include "game/player/PlayerShields.h"
@@ -16,6 +17,21 @@ void StartMenu::Init() {
   StartPanel->SetActive(true);
   levelN->text = LevelText(Services::levelNumber);
   levelN1->text = LevelCaption(Services::levelNumber);
+  if (CourseOfTheDay::playing) {
+    levelN->text = "DAY";
+    levelN1->text = "COURSE OF THE DAY";
+  }
+  UpdateCourseEntry();
+}
+
+void StartMenu::UpdateCourseEntry() {
+  if (courseButton) courseButton->SetActive(CourseOfTheDay::today != 0 && CourseOfTheDay::playing == 0);
+  if (courseLabel) courseLabel->text = CourseOfTheDay::EntryText();
+}
+
+void StartMenu::CourseButton() {
+  CourseOfTheDay::Request();
+  UpdateCourseEntry();
 }
 
 void StartMenu::StartGame() {

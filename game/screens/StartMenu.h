@@ -23,11 +23,18 @@ class StartMenu : public engine::ComponentT<StartMenu, UIController> {
   std::vector<engine::Handle<engine::Renderer>> playerRands;
   engine::Handle<PlayerShields> shield;
   int musicTrack = 0;  // the music loop of this level's look (0 to 2), set by the level  // may be empty: then no render queue changes
+  // The course of the day's entry (game/course/CourseOfTheDay.h); either may be unset.
+  engine::Handle<engine::GameObject> courseButton;  // hidden when no course is offered, and in the course
+  engine::Handle<engine::Text> courseLabel;         // its name and best, or what the program is doing
 
   // Switches the start content on and writes the level texts.
   void Init();
   // The tap-to-play handler: starts the run after `delay`. Every call starts one more wait.
   void StartGame();
+  // The course of the day's entry: asks for today's course.
+  void CourseButton();
+  // Writes the entry's label again (the program's status changes while it makes the course).
+  void UpdateCourseEntry();
 
  private:
   engine::Routine DelayAndStart(float delaySeconds);

@@ -33,9 +33,10 @@ class UIController : public engine::BehaviourT<UIController> {
   engine::Routine FadeOut(float speed);
 };
 
-// Whether a panel is up: its container switched on (whether or not a fade has finished).
+// Whether a panel is up: its container shows (whether or not a fade has finished), which it does
+// only while it and every object above it are active. CurrentScreen.h picks the screen on top.
 inline bool IsUp(const engine::Handle<UIController>& panel) {
-  return panel && panel->_container && panel->_container->activeSelf();
+  return panel && panel->_container && panel->_container->activeInHierarchy();
 }
 
 }  // namespace Dravent

@@ -34,6 +34,8 @@ class WinMenu : public engine::ComponentT<WinMenu, UIController> {
 
 // The stored key of level L's best points.
 std::string BestKey(int levelNumber);
+// The key of the running level's best: its level's, or the course of the day's.
+std::string RunBestKey();
 // The points earned in the running level: those above the stored points it started from.
 int RunPoints();
 

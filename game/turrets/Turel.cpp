@@ -36,19 +36,8 @@ void Turel::Init(engine::ecs::World& world, int id) {
   }
 
   TurelData& data = world.GetPool<TurelData>().Add(_entity);
-  data.color = _color;
-  data.tower = _tower;
-  data.ammo = _ammo;
-  data.offSet = _offSet;
-  data.distToPlayer = _distToPlayer;
-  data.bulletStart = _bulletStart;
-  data.fireSeria = fireSeria;
-  data.firePouse = firePouse;
-  data.shootDelay = _shootDelay;
-  data.shootSpeed = _shootSpeed;
-  data.shootFX = _shootFX;
+  static_cast<TurelSettings&>(data) = *this;
   data.id = id;
-  data.line = _line;
 
   isCount = true;
   // A piece can outlive its turret (it may sit elsewhere in the scene); the handle then tests false.

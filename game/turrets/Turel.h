@@ -9,6 +9,7 @@
 #include "engine/ecs/World.h"
 #include "engine/math/Vec3.h"
 #include "game/frame/BulletColor.h"
+#include "game/frame/Components.h"
 
 namespace engine {
 class Renderer;
@@ -22,24 +23,14 @@ class BulletCatcher;
 class LinePointsPosition;
 class WallPiece;
 
-class Turel : public engine::BehaviourT<Turel> {
+// The settings the firing loop reads (TurelSettings) are a base, so that the scene sets them on
+// the turret and Init hands them to its entity in one piece.
+class Turel : public engine::BehaviourT<Turel>, public TurelSettings {
  public:
   int _pointsToBrake = 3;   // counted hits still needed to break it
   int points = 15;          // added to the score when it breaks
-  int fireSeria = 10;       // reloads per burst: a burst fires fireSeria + 1 bullets
-  float firePouse = 1;      // added to the burst's length to make the pause between bursts
-  float _shootDelay = 0.1f; // seconds between the shots of a burst
-  int _shootSpeed = 10;     // launch impulse
-  engine::Handle<engine::Transform> _tower;        // turns to aim
-  engine::Handle<engine::Transform> _bulletStart;  // muzzle; the aim is measured from here
-  engine::Handle<engine::GameObject> _ammo;        // bullet template (carries a Bullet)
-  engine::Vec3 _offSet{0, 0, 2};                   // lead added to the runner's position
-  float _distToPlayer = 5;                         // firing range, against the aim vector's length
-  BulletColorRef _color;
-  engine::Handle<engine::ParticleSystem> _shootFX;  // muzzle effect, kept playing during a burst
   engine::Handle<BulletCatcher> _catcher;
   std::vector<engine::Handle<engine::Renderer>> _colorRenderers;  // painted in the colour at start
-  engine::Handle<LinePointsPosition> _line;                       // the aim helper line
   std::vector<engine::Handle<WallPiece>> _ruins;                  // the pieces it is built of
   // Unit boxes (front plates) whose -z face, the one towards the oncoming runner, carries the
   // colour's symbol.

@@ -40,17 +40,17 @@ void AddBulletSymbol(engine::GameObject& bullet, ColourSymbol symbol) {
 void Fire(const TurelData& turret, Vec3 u, GameData& data) {
   engine::Transform& holder = data.scene->transform();
   engine::Scene& scene = holder.scene();
-  engine::GameObject* go = scene.Instantiate(*turret.ammo, turret.bulletStart->position(),
+  engine::GameObject* go = scene.Instantiate(*turret._ammo, turret._bulletStart->position(),
                                              engine::Quat::LookRotation(u, Vec3::Up()), &holder);
   Bullet& bullet = *go->GetComponent<Bullet>();
   std::erase_if(data.bullets, [](const Ref<Bullet>& b) { return !b; });
   data.bullets.emplace_back(&bullet);
-  bullet.rend->material().color = turret.color->color;
-  bullet.rb->AddForce(u * static_cast<float>(turret.shootSpeed), engine::ForceMode::Impulse);
-  bullet.colorId = turret.color->id;
+  bullet.rend->material().color = turret._color->color;
+  bullet.rb->AddForce(u * static_cast<float>(turret._shootSpeed), engine::ForceMode::Impulse);
+  bullet.colorId = turret._color->id;
   bullet.turelId = turret.id;
   bullet.Init();
-  if (ColourSymbolsOn()) AddBulletSymbol(*go, turret.color->symbol);
+  if (ColourSymbolsOn()) AddBulletSymbol(*go, turret._color->symbol);
   RunStats::Current().bulletsFired += 1;
   Services::sound.Play(SoundId::Shot);
 }
@@ -71,46 +71,46 @@ void TurelSystem::Run(engine::ecs::Systems& systems) {
 
     // 1-2. Aim at the runner, raised and led. A runner exactly on the muzzle gives no direction:
     // the tower keeps its turn and a shot leaves along it rather than along NaN.
-    const Vec3 aim = runner + Vec3{0, 0.5f, 0} + turret.offSet - turret.bulletStart->position();
+    const Vec3 aim = runner + Vec3{0, 0.5f, 0} + turret._offSet - turret._bulletStart->position();
     const float d = aim.Magnitude();
-    Vec3 u = turret.tower->forward();
+    Vec3 u = turret._tower->forward();
     if (d > 1e-6f) {
       u = aim / d;
-      turret.tower->SetRotation(engine::Quat::LookRotation(u, Vec3::Up()));
+      turret._tower->SetRotation(engine::Quat::LookRotation(u, Vec3::Up()));
     }
 
     // 3. A burst and its pause start together; a burst still running past its pause gets only
     // a new pause.
-    if (d < turret.distToPlayer && !pauses.Has(e)) {
+    if (d < turret._distToPlayer && !pauses.Has(e)) {
       Timer<FireData>& pause = pauses.Add(e);
-      pause.delay = turret.firePouse + turret.shootDelay * static_cast<float>(turret.fireSeria);
+      pause.delay = turret.firePouse + turret._shootDelay * static_cast<float>(turret.fireSeria);
       if (!bursts.Has(e)) {
         FireData& burst = bursts.Add(e);
-        burst.delay = turret.shootDelay;
+        burst.delay = turret._shootDelay;
         burst.fireCount = turret.fireSeria;
-        if (turret.line) turret.line->SetColor(turret.color->color);
+        if (turret._line) turret._line->SetColor(turret._color->color);
         ActiveLinePool& line = lines.Add(world.NewEntity());
-        line.line = turret.line;
-        line.turel = turret.bulletStart;
-        line.colorId = turret.color->id;
+        line.line = turret._line;
+        line.turel = turret._bulletStart;
+        line.colorId = turret._color->id;
       }
     }
 
     // 4. Burst step. The countdown equals shootDelay exactly only in the frame it was loaded, so
     // each load fires once; the frame that finds it run out reloads (or ends the burst).
     if (!bursts.Has(e)) continue;
-    if (turret.shootFX) turret.shootFX->Play();
+    if (turret._shootFX) turret._shootFX->Play();
     FireData& burst = bursts.Get(e);
     if (burst.delay <= 0) {
       if (burst.fireCount == 0) {
         bursts.Del(e);
       } else {
         burst.fireCount -= 1;
-        burst.delay = turret.shootDelay;
+        burst.delay = turret._shootDelay;
       }
       continue;
     }
-    if (burst.delay == turret.shootDelay) Fire(turret, u, data);
+    if (burst.delay == turret._shootDelay) Fire(turret, u, data);
     burst.delay -= engine::Time::deltaTime;
   }
 }

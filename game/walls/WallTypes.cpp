@@ -39,53 +39,37 @@ void CheckPieceObject(const engine::GameObject& go, LoadContext& ctx) {
   if (!go.transform().parent()) ctx.Error("a piece needs a parent object: it is the centre of the piece's explosion");
 }
 
-void CheckWall(Wall& w, LoadContext& ctx) {
-  AtLeast(ctx, "_pointsToBrake", w._pointsToBrake, 1, "it counts the hits that break the wall");
-  if (w._ruins.empty()) ctx.Error("'_ruins' needs at least one WallPiece: a wall breaks by hits on its pieces");
-  RequireEach(ctx, "_ruins", w._ruins);
-}
-
-void CheckWallNew(WallNew& w, LoadContext& ctx) {
-  if (w.models.empty()) ctx.Error("'models' needs at least one model, stage 0 first");
-  AtLeast(ctx, "_pointsToBrake", w._pointsToBrake, 0, "it is the stage shown first, an index into 'models'");
-  if (!w.models.empty() && w._pointsToBrake >= static_cast<int>(w.models.size()))
-    ctx.Error("'_pointsToBrake' is " + std::to_string(w._pointsToBrake) + ", but the wall has " +
-              std::to_string(w.models.size()) + " models (stages 0 to " + std::to_string(w.models.size() - 1) + ")");
-  RequireEach(ctx, "models", w.models);
-  RequireEach(ctx, "_ruins", w._ruins);
-  if (!w.gameObject().GetComponent<engine::Collider>())
-    ctx.Error("a staged wall needs a collider on its own object: bullets count by hitting it");
+// The stage shown first is an index into the wall's models.
+void CheckFirstStage(const WallNew& w, int stage, const engine::FieldReport& r) {
+  if (!w.models.empty() && stage >= static_cast<int>(w.models.size()))
+    r.Error("is " + std::to_string(stage) + ", but the wall has " + std::to_string(w.models.size()) + " models (stages 0 to " +
+            std::to_string(w.models.size() - 1) + ")");
 }
 
 // A switcher acts on entry into its own volume, and it destroys its own object when it acts:
 // what it holds up or shows must not sit under that object, or it goes with it before it is
 // released or seen.
-void CheckSwitcherObject(const engine::GameObject& go, const std::vector<engine::Handle<WallPiece>>& rbs,
-                         LoadContext& ctx) {
+void CheckSwitcherVolume(const engine::GameObject& go, LoadContext& ctx) {
   auto* volume = go.GetComponent<engine::Collider>();
   if (!volume) ctx.Error("a switcher needs a trigger collider on its own object");
   else if (!volume->isTrigger) ctx.Error("a switcher's collider must be a trigger: it acts when something enters it");
-  if (rbs.empty()) ctx.Error("'rbs' needs at least one WallPiece: a switcher releases pieces");
-  RequireEach(ctx, "rbs", rbs);
-  for (size_t i = 0; i < rbs.size(); ++i)
-    if (rbs[i] && rbs[i]->transform().IsChildOf(go.transform()))
-      ctx.Error("'rbs[" + std::to_string(i) + "]' sits under the switcher, which destroys its own object when it acts");
 }
 
-void CheckSwitcher(KinematicSwitcher& s, LoadContext& ctx) { CheckSwitcherObject(s.gameObject(), s.rbs, ctx); }
+template <class Switcher>
+void CheckHeldPieces(const Switcher& s, const std::vector<engine::Handle<WallPiece>>& rbs, const engine::FieldReport& r) {
+  for (size_t i = 0; i < rbs.size(); ++i)
+    if (rbs[i] && rbs[i]->transform().IsChildOf(s.transform()))
+      r.EntryError(i, "sits under the switcher, which destroys its own object when it acts");
+}
 
-void CheckSwitcherSmall(KinematicSwitcherSmall& s, LoadContext& ctx) {
-  CheckSwitcherObject(s.gameObject(), s.rbs, ctx);
-  const engine::Transform& own = s.transform();
-  if (!s.fx) ctx.Error("'fx' must be set: the burst shown where the shield touched");
-  else if (s.fx->transform().IsChildOf(own)) ctx.Error("'fx' must not sit under the switcher: it would go with it");
-  if (!s.text) {
-    ctx.Error("'text' must be set: the animated points text");
-  } else {
-    if (s.text->transform().IsChildOf(own)) ctx.Error("'text' must not sit under the switcher: it would go with it");
-    if (!s.text->controller || s.text->controller->FindState(AnimParams::fade) < 0)
-      ctx.Error("'text' needs an animator controller with a state \"Fade\"");
-  }
+template <class Part>
+void CheckNotUnderSwitcher(const KinematicSwitcherSmall& s, const engine::Handle<Part>& part, const engine::FieldReport& r) {
+  if (part && part->transform().IsChildOf(s.transform())) r.Error("must not sit under the switcher: it would go with it");
+}
+
+void CheckPointsText(const engine::Handle<engine::Animator>& text, const engine::FieldReport& r) {
+  if (text && (!text->controller || text->controller->FindState(AnimParams::fade) < 0))
+    r.Error("needs an animator controller with a state \"Fade\"");
 }
 
 }  // namespace
@@ -93,11 +77,8 @@ void CheckSwitcherSmall(KinematicSwitcherSmall& s, LoadContext& ctx) {
 void RegisterWallTypes() {
   TypeRegistry::Register<WallPiece>("WallPiece")
       .Field("startVelocity", &WallPiece::startVelocity)
-      .Field("delay", &WallPiece::delay)
-      .OnLoaded([](WallPiece& p, LoadContext& ctx) {
-        AtLeast(ctx, "delay", p.delay, 0.0f, "it is the seconds a released piece lies before it fades");
-        CheckPieceObject(p.gameObject(), ctx);
-      });
+      .Field("delay", &WallPiece::delay).AtLeast(0, "it is the seconds a released piece lies before it fades")
+      .OnLoaded([](WallPiece& p, LoadContext& ctx) { CheckPieceObject(p.gameObject(), ctx); });
 
   TypeRegistry::Register<WallPieceNew>("WallPieceNew")
       .Field("startVelocity", &WallPieceNew::startVelocity)
@@ -105,29 +86,49 @@ void RegisterWallTypes() {
 
   TypeRegistry::Register<Wall>("Wall")
       .Field("_ruins", &Wall::_ruins)
-      .Field("_pointsToBrake", &Wall::_pointsToBrake)
-      .Field("points", &Wall::points)
-      .OnLoaded(CheckWall);
+      .Required("needs at least one WallPiece: a wall breaks by hits on its pieces")
+      .EachSet()
+      .Field("_pointsToBrake", &Wall::_pointsToBrake).AtLeast(1, "it counts the hits that break the wall")
+      .Field("points", &Wall::points);
 
   TypeRegistry::Register<WallNew>("WallNew")
-      .Field("_ruins", &WallNew::_ruins)
-      .Field("models", &WallNew::models)
+      .Field("_ruins", &WallNew::_ruins).EachSet()
+      .Field("models", &WallNew::models).Required("needs at least one model, stage 0 first").EachSet()
       .Field("points", &WallNew::points)
       .Field("_pointsToBrake", &WallNew::_pointsToBrake)
-      .OnLoaded(CheckWallNew);
+      .AtLeast(0, "it is the stage shown first, an index into 'models'")
+      .Check(CheckFirstStage)
+      .OnLoaded([](WallNew& w, LoadContext& ctx) {
+        if (!w.gameObject().GetComponent<engine::Collider>())
+          ctx.Error("a staged wall needs a collider on its own object: bullets count by hitting it");
+      });
 
+  // A switcher acts on entry into its own volume, and it destroys its own object when it acts:
+  // what it holds up or shows must not sit under that object, or it goes with it before it is
+  // released or seen.
   TypeRegistry::Register<KinematicSwitcher>("KinematicSwitcher")
       .Field("rbs", &KinematicSwitcher::rbs)
+      .Required("needs at least one WallPiece: a switcher releases pieces")
+      .EachSet()
+      .Check(CheckHeldPieces<KinematicSwitcher>)
       .Field("active", &KinematicSwitcher::active)
-      .OnLoaded(CheckSwitcher);
+      .OnLoaded([](KinematicSwitcher& s, LoadContext& ctx) { CheckSwitcherVolume(s.gameObject(), ctx); });
 
   TypeRegistry::Register<KinematicSwitcherSmall>("KinematicSwitcherSmall")
       .Field("rbs", &KinematicSwitcherSmall::rbs)
+      .Required("needs at least one WallPiece: a switcher releases pieces")
+      .EachSet()
+      .Check(CheckHeldPieces<KinematicSwitcherSmall>)
       .Field("fx", &KinematicSwitcherSmall::fx)
+      .Required("must be set: the burst shown where the shield touched")
+      .Check(CheckNotUnderSwitcher<engine::ParticleSystem>)
       .Field("text", &KinematicSwitcherSmall::text)
+      .Required("must be set: the animated points text")
+      .Check(CheckNotUnderSwitcher<engine::Animator>)
+      .Check(CheckPointsText)
       .Field("points", &KinematicSwitcherSmall::points)
       .Field("active", &KinematicSwitcherSmall::active)
-      .OnLoaded(CheckSwitcherSmall);
+      .OnLoaded([](KinematicSwitcherSmall& s, LoadContext& ctx) { CheckSwitcherVolume(s.gameObject(), ctx); });
 }
 
 }  // namespace Dravent

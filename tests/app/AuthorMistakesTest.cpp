@@ -28,12 +28,10 @@ class AuthorMistakes : public deflect_test::ProgramRun {
   // An assets folder of links to the project's, with folders of its own for the scenes and
   // configurations that a case writes.
   fs::path Assets() {
-    const fs::path dir = tmp_ / "assets";
-    if (fs::exists(dir)) return dir;
+    if (fs::exists(tmp_ / "assets")) return tmp_ / "assets";
+    const fs::path dir = LinkedAssets({"scenes"});
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "mine");
-    for (const auto& e : fs::directory_iterator(DEFLECT_TEST_ASSETS))
-      if (e.path().filename() != "scenes") fs::create_symlink(e.path(), dir / e.path().filename());
     // The levels' own folders (their materials) stay where the levels name them.
     for (const auto& e : fs::directory_iterator(fs::path(DEFLECT_TEST_ASSETS) / "scenes"))
       if (e.is_directory()) fs::create_symlink(e.path(), dir / "scenes" / e.path().filename());

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+using deflect_test::FingerUpFrom;
 using deflect_test::Result;
 using deflect_test::Slurp;
 
@@ -49,14 +50,6 @@ class ComfortsTest : public deflect_test::ProgramRun {
   static json Line(const std::string& out) { return json::parse(out.substr(0, out.find('\n'))); }
 };
 
-// The frame after the first release at or after `from`: the finger is off the screen then, so
-// that the taps on the pause screen are presses of their own.
-long FingerUpFrom(const json& run, long from) {
-  for (const json& e : run)
-    if (e["type"] == "up" && e["frame"].get<long>() >= from) return e["frame"].get<long>() + 1;
-  return from;
-}
-
 // Level 1 won by the recorded drags, and the same drags with a pause in the middle of the run:
 // the pause comes by a key, lasts `pause` frames in which the pause and settings screens are
 // tapped, and ends by another key. Every later event comes `pause` frames later.
@@ -79,7 +72,8 @@ json WithPause(const json& run, long at, long pause, const std::string& pauseKey
   events.push_back({{"frame", f}, {"type", "down"}, {"x", 300}, {"y", 1500}});
   events.push_back({{"frame", f + 2}, {"type", "move"}, {"x", 800}, {"y", 1500}});
   events.push_back({{"frame", f + 3}, {"type", "up"}, {"x", 800}, {"y", 1500}});
-  events.push_back({{"frame", at + pause - 1}, {"type", "key"}, {"key", resumeKey}});
+  // The key acts at the start of its frame: the frame of the key that resumes runs again.
+  events.push_back({{"frame", at + pause}, {"type", "key"}, {"key", resumeKey}});
   return events;
 }
 

@@ -90,6 +90,9 @@ TEST(Options, BadValuesStopWithAMessageNamingTheFlag) {
       {{"--frames", "2", "--screenshot", "out.jpg"}, ".png"},
       {{"--headless", "--frames", "2", "--screenshot", "out.png"}, "--headless"},
       {{"--data-dir", ""}, "--data-dir"},
+      {{"--headless", "--autoplay", "--display-hz", "0.5"}, "--display-hz"},
+      {{"--headless", "--autoplay", "--display-hz", "nan"}, "--display-hz"},
+      {{"--headless", "--autoplay", "--display-hz", "60Hz"}, "--display-hz"},
       {{"--frames"}, "--frames"},
       {{"--unknown"}, "--unknown"},
       {{"stray"}, "stray"},
@@ -125,12 +128,79 @@ TEST(Options, HelpListsTheFlagsAndSucceeds) {
     EXPECT_NE(r.message.find(flag), std::string::npos) << flag;
 }
 
+TEST(Options, TheBotPlaysAsTheProfileNamedAndTheDisplayRateIsRead) {
+  EXPECT_EQ(ParseOptions(Args{}).options.bot, "expert");
+  ParseResult r = ParseOptions(Args{"--headless", "--bot", "novice", "--display-hz", "59.94"});
+  ASSERT_FALSE(r.exitCode) << r.message;
+  EXPECT_TRUE(r.options.autoplay) << "--bot is the bot playing";
+  EXPECT_EQ(r.options.bot, "novice");
+  EXPECT_DOUBLE_EQ(r.options.hz(), 59.94);
+  EXPECT_DOUBLE_EQ(ParseOptions(Args{"--headless", "--autoplay"}).options.hz(), 60);
+  for (const char* hz : {"1", "1000"}) EXPECT_FALSE(ParseOptions(Args{"--headless", "--autoplay", "--display-hz", hz}).exitCode);
+
+  ParseResult bad = ParseOptions(Args{"--headless", "--bot", "pro"});
+  ASSERT_TRUE(bad.exitCode);
+  EXPECT_EQ(*bad.exitCode, kExitUsage);
+  EXPECT_NE(bad.message.find("--bot must be one of expert|casual|novice, got 'pro'"), std::string::npos) << bad.message;
+  const std::string help = ParseOptions(Args{"--help"}).message;
+  for (const char* flag : {"--bot", "--display-hz", "old frame model"})
+    EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
 TEST(Options, ColourSymbolsAreOffUnlessAsked) {
   EXPECT_FALSE(ParseOptions(Args{}).options.colourSymbols);
   ParseResult r = ParseOptions(Args{"--colour-symbols", "--headless", "--frames", "1"});
   ASSERT_FALSE(r.exitCode) << r.message;
   EXPECT_TRUE(r.options.colourSymbols);
   EXPECT_NE(ParseOptions(Args{"--help"}).message.find("--colour-symbols"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace deflect
+
+namespace deflect {
+namespace {
+
+// --difficulty is a mode alone and the generator's knob after --course; --out is a folder for the
+// one and a file for the other.
+TEST(Options, TheCourseAndItsKnob) {
+  ParseResult r = ParseOptions(std::vector<std::string>{"--course", "20250314", "--difficulty", "3", "--out", "c.json"});
+  ASSERT_FALSE(r.exitCode) << r.message;
+  EXPECT_EQ(r.options.course, 20250314u);
+  EXPECT_EQ(r.options.courseDifficulty, 3);
+  EXPECT_EQ(r.options.courseOut, "c.json");
+  EXPECT_FALSE(r.options.difficulty);
+  ParseResult plain = ParseOptions(std::vector<std::string>{"--course", "7", "--headless", "--autoplay"});
+  ASSERT_FALSE(plain.exitCode) << plain.message;
+  EXPECT_EQ(plain.options.courseDifficulty, 2);
+  EXPECT_TRUE(plain.options.courseOut.empty());
+  ParseResult table = ParseOptions(std::vector<std::string>{"--difficulty", "--levels", "2-3"});
+  ASSERT_FALSE(table.exitCode) << table.message;
+  EXPECT_TRUE(table.options.difficulty);
+  EXPECT_FALSE(table.options.course);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--course", "x"}, "--course must be a whole number"},
+      {{"--course", "-1"}, "--course must be a whole number"},
+      {{"--course", "1", "--difficulty", "4"}, "1 (gentle) to 3 (hard), got '4'"},
+      {{"--course", "1", "--difficulty", "0"}, "1 (gentle) to 3 (hard), got '0'"},
+      {{"--course", "1", "--difficulty"}, "needs D"},
+      {{"--difficulty", "2"}, "a value is the knob of --course"},
+      {{"--course", "1", "--scene", "1"}, "cannot go with --scene"},
+      {{"--course", "1", "--levels", "1-2", "--headless", "--autoplay"}, "cannot go with --levels"},
+      {{"--course", "1", "--runs", "3"}, "cannot go with --runs"},
+      {{"--course", "1", "--out", "c.json", "--headless"}, "cannot go with --headless"},
+      {{"--course", "1", "--out", ""}, "--out needs a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    ParseResult bad = ParseOptions(c.args);
+    EXPECT_EQ(bad.exitCode, kExitUsage);
+    EXPECT_NE(bad.message.find(c.says), std::string::npos) << bad.message;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <stb/stb_image.h>
 
 #include "ProgramRun.h"
+#include "game/bot/Person.h"
 
 namespace {
 
@@ -37,15 +38,31 @@ class ProgramTest : public deflect_test::ProgramRun {
   static std::string Fixture(const char* name) { return std::string(DEFLECT_TEST_DATA) + "/" + name; }
 };
 
-TEST_F(ProgramTest, HeadlessRunsTheFramesWithAFixedFrameTime) {
+TEST_F(ProgramTest, HeadlessRunsSimulationFramesAsTheDisplayAsksOrFramesOfTheOldLength) {
   Result r = Run({"--headless", "--frames", "120", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start'"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("\"frames\": 120"), std::string::npos) << r.out;
 
+  // The old model: each frame is one of --dt seconds.
   r = Run({"--headless", "--frames", "50", "--dt", "0.1", "--seed", "99", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("50 frames, 5 s of game time, 250 physics steps"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("50 frames, 5 s of game time, 250 physics steps, scene 'Start', 50 drawn frames\n"),
+            std::string::npos)
+      << r.err;
+
+  // A slower display draws fewer frames of the same game: the first runs one frame, each later one
+  // two; a faster one draws some frames twice.
+  r = Run({"--headless", "--frames", "120", "--display-hz", "30", "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start', 61 drawn frames at 30 Hz"),
+            std::string::npos)
+      << r.err;
+  r = Run({"--headless", "--frames", "120", "--display-hz", "144", "--assets", Fixture("good")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("120 frames, 2 s of game time, 100 physics steps, scene 'Start', 287 drawn frames at 144 Hz"),
+            std::string::npos)
+      << r.err;
 
   r = Run({"--headless", "--frames", "0", "--assets", Fixture("good")});
   EXPECT_EQ(r.code, 0) << r.err;
@@ -95,6 +112,11 @@ TEST_F(ProgramTest, WrongFlagsExitWithTwoAndSayWhich) {
       {{"--headless", "--frames", "5", "--scene", Fixture("good") + "/scenes/Start.json"}, "outside the assets folder"},
       {{"--headless", "--autoplay", "--levels", "1-2", "--scene", "1"}, "--levels"},
       {{"--headless", "--frames", "5", "--watch"}, "--watch"},
+      {{"--headless", "--frames", "5", "--display-hz", "0"}, "--display-hz"},
+      {{"--headless", "--frames", "5", "--display-hz", "1001"}, "--display-hz"},
+      {{"--headless", "--frames", "5", "--display-hz", "fast"}, "--display-hz"},
+      {{"--headless", "--frames", "5", "--dt", "0.02", "--display-hz", "30"}, "cannot go with --dt"},
+      {{"--frames", "5", "--display-hz", "30"}, "--display-hz is for headless runs"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.args.back());
@@ -401,19 +423,19 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
   };
   const std::string scripts = std::string(DEFLECT_TEST_DATA) + "/scripts/";
   const Case cases[] = {
-      {DEFLECT_TAP_SCRIPT, 1, "900", {"\"state\": \"lost\""}},
-      // Level 1: three of its blue turrets (15 each) and its one wall (10), and three bonus
-      // targets (25, 10 and 5).
+      {DEFLECT_TAP_SCRIPT, 1, "1500", {"\"state\": \"lost\""}},
+      // Level 1: three of its turrets, the red one in the road among them (15 each), its one wall
+      // (10), and three bonus targets (25, 10 and 5).
       {scripts + "level1_run.json", 1, "2700",
        {"\"state\": \"won\"", "\"points\": 95", "\"walls\": {\"total\": 1, \"broken\": 1}", "\"shields_thrown\": 3",
         "\"bonus_points\": 40"}},
-      // Level 2: four turrets (15 each), the gantry's man shot down (15), the staged and the brick
-      // wall (10 each), the toll before the finish (10), which takes a shield: two are left to
-      // throw, for two bonus targets (25 and 10). The gate is opened by its switch, which breaks
-      // no wall.
+      // Level 2: two turrets (15 each), the staged and the brick wall (10 each), the toll before
+      // the finish (10), which takes a shield: two are left to throw, for two bonus targets (25
+      // and 10). The gate is opened by its switch, which breaks no wall; the turrets beside the
+      // road are passed, not broken.
       {scripts + "level2_run.json", 2, "2510",
-       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 140", "\"bonus_points\": 35", "\"walls\": {\"total\": 4, \"broken\": 2}",
-        "\"shields_thrown\": 2", "\"men\": {\"total\": 2, \"felled\": 1}"}},
+       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 95", "\"bonus_points\": 35",
+        "\"walls\": {\"total\": 4, \"broken\": 2}", "\"shields_thrown\": 2", "\"turrets\": {\"total\": 10, \"broken\": 2}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -455,7 +477,7 @@ TEST_F(ProgramTest, ContinueStoresTheNextLevelAndRetryReloadsTheSameOne) {
   EXPECT_NE(next.out.find("\"scene\": 2, \"level\": 2, \"points\": 95"), std::string::npos) << next.out;
 
   fs::remove_all(data);
-  Result retried = run("700", "level1_die_restart.json");
+  Result retried = run("1460", "level1_die_restart.json");
   ASSERT_EQ(retried.code, 0) << retried.err;
   EXPECT_NE(retried.out.find("\"scene\": 1, \"level\": 1, \"points\": 0, \"hp\": 3, \"state\": \"start\""),
             std::string::npos)
@@ -522,7 +544,7 @@ TEST_F(BotTest, TheSummarysSoundsAreWhatTheScriptedRunDid) {
     const char* frames;
     const char* state;
   };
-  for (const Case& c : {Case{DEFLECT_TAP_SCRIPT, "900", "lost"}, Case{scripts + "level1_run.json", "2700", "won"}}) {
+  for (const Case& c : {Case{DEFLECT_TAP_SCRIPT, "1500", "lost"}, Case{scripts + "level1_run.json", "2700", "won"}}) {
     SCOPED_TRACE(c.script);
     Result r = Run({"--headless", "--frames", c.frames, "--input", c.script, "--data-dir", Stored(1).string(),
                     "--assets", DEFLECT_TEST_ASSETS});
@@ -605,8 +627,8 @@ TEST_F(BotTest, ARecordedRunKeepsAPersonsLimitsAndReplaysBitForBit) {
     lastFrame = f;
   }
   EXPECT_FALSE(held);
-  // Nothing can be reacted to before the first 150 ms of the run (9 frames) have been seen.
-  EXPECT_GE(events[0]["frame"].get<long>(), 9);
+  // Nothing can be reacted to before the expert's shortest reaction has passed.
+  EXPECT_GE(events[0]["frame"].get<long>(), static_cast<long>(Dravent::Profiles().front().reactionFloor * 60));
 
   const std::string frames = std::to_string(Line(bot.out)["frames"].get<long>());
   for (int replay = 0; replay < 2; ++replay) {
@@ -619,41 +641,162 @@ TEST_F(BotTest, ARecordedRunKeepsAPersonsLimitsAndReplaysBitForBit) {
   }
 }
 
-// Every level of the build, played by the bot on five seeds: each must be won, as a person with
-// one finger could, and end with the runner standing.
+// --bot plays as a person of the profile named: a novice taps the start screen later than an
+// expert and drags no faster than a novice can, and a run of either replays to its line.
+TEST_F(BotTest, TheBotFlagPlaysAsAPersonOfTheProfileNamed) {
+  struct Played {
+    long firstTap = -1;
+    double fastestMove = 0;  // pixels a frame
+  };
+  auto play = [&](const char* profile) {
+    const fs::path file = tmp_ / (std::string(profile) + ".json");
+    Result r = Play(1, "2", {"--bot", profile, "--record", file.string()});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    const nlohmann::json events = nlohmann::json::parse(Slurp(file))["events"];
+    Played p;
+    double x = 0;
+    long last = -1;
+    for (const nlohmann::json& e : events) {
+      if (p.firstTap < 0 && e["type"] == "down") p.firstTap = e["frame"];
+      if (e["type"] == "move" && e["frame"].get<long>() == last + 1)
+        p.fastestMove = std::max(p.fastestMove, std::abs(e["x"].get<double>() - x));
+      x = e["x"].get<double>();
+      last = e["frame"];
+    }
+    Result again = Run({"--headless", "--frames", std::to_string(Line(r.out)["frames"].get<long>()), "--input",
+                        file.string(), "--data-dir", Stored(1).string(), "--assets", DEFLECT_TEST_ASSETS});
+    EXPECT_EQ(again.out, r.out) << profile;
+    return p;
+  };
+  const Played expert = play("expert"), novice = play("novice");
+  const Dravent::Person& slow = *Dravent::FindProfile("novice");
+  // The start screen shows from the level's first frame, the second of the run (after the loader).
+  EXPECT_GE(novice.firstTap, 1 + static_cast<long>((slow.reactionFloor + slow.tapDelayLow) * 60));
+  EXPECT_GT(novice.firstTap, expert.firstTap);
+  EXPECT_LE(novice.fastestMove, slow.dragSpeed / 60 + 1e-3);
+  EXPECT_GT(expert.fastestMove, novice.fastestMove);
+}
+
+// The difficulty table, small: level 1 with every profile at the three rates, one seed a cell,
+// in worker processes. The table is the same however many workers play it; the chart is a PNG
+// with a panel per profile and the rates' colours in it.
+TEST_F(ProgramTest, TheDifficultyTablePlaysEveryProfileAndRateAndChartsIt) {
+  auto table = [&](const char* jobs) {
+    const fs::path out = tmp_ / (std::string("table") + jobs);
+    Result r = Run({"--difficulty", "--levels", "1-1", "--runs", "1", "--jobs", jobs, "--out", out.string(), "--assets",
+                    DEFLECT_TEST_ASSETS});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("9 runs on " + std::string(jobs) + " workers"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\r"), std::string::npos) << "a progress bar only on a terminal";
+    EXPECT_NE(r.out.find("expert@30"), std::string::npos) << r.out;
+    return out;
+  };
+  const fs::path one = table("1"), three = table("3");
+  const std::string csv = Slurp(one / "difficulty.csv");
+  EXPECT_EQ(csv, Slurp(three / "difficulty.csv"));
+  std::istringstream rows(csv);
+  std::string row;
+  std::getline(rows, row);
+  EXPECT_EQ(row.rfind("level,profile,hz,runs,wins,", 0), 0u) << row;
+  std::vector<std::string> cells;
+  while (std::getline(rows, row)) cells.push_back(row.substr(0, row.find(',', row.find(',', 2) + 1) + 1));
+  EXPECT_EQ(cells, (std::vector<std::string>{"1,expert,30,", "1,expert,60,", "1,expert,120,", "1,casual,30,",
+                                             "1,casual,60,", "1,casual,120,", "1,novice,30,", "1,novice,60,",
+                                             "1,novice,120,"}));
+  EXPECT_NE(csv.find("1,expert,60,1,1,1.000,"), std::string::npos) << csv;
+
+  int w = 0, h = 0, channels = 0;
+  unsigned char* png = stbi_load((one / "difficulty.png").string().c_str(), &w, &h, &channels, 3);
+  ASSERT_NE(png, nullptr);
+  EXPECT_GT(w, 3 * h / 2) << "three panels side by side";
+  // The rates' lines: orange, blue and green pixels.
+  int orange = 0, blue = 0, green = 0;
+  for (int i = 0; i < w * h; ++i) {
+    const int r = png[3 * i], g = png[3 * i + 1], b = png[3 * i + 2];
+    orange += r > 200 && g > 100 && g < 160 && b < 70;
+    blue += r < 80 && g > 80 && g < 130 && b > 180;
+    green += r < 80 && g > 140 && b < 110;
+  }
+  stbi_image_free(png);
+  EXPECT_GT(orange, 200);
+  EXPECT_GT(blue, 100);
+  EXPECT_GT(green, 50);
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--difficulty", "--levels", "1-99", "--assets", DEFLECT_TEST_ASSETS},
+        {"--difficulty", "--runs", "0"}, {"--runs", "5"}, {"--difficulty", "--scene", "1"}, {"--difficulty", "--jobs", "x"}}) {
+    SCOPED_TRACE(bad[1]);
+    Result r = Run(bad);
+    EXPECT_EQ(r.code, 2) << r.err;
+  }
+}
+
+// Every level of the build, played by the expert on a few seeds at display rates of 30, 60 and
+// 144 Hz: each must be won, as a quick person with one finger could, and end with the runner
+// standing. The difficulty table (deflect --difficulty) asks the same of many seeds.
 class EveryLevel : public BotTest, public ::testing::WithParamInterface<int> {};
 
-TEST_P(EveryLevel, IsWonByTheBotOnSeedsOneToFive) {
+TEST_P(EveryLevel, IsWonByTheExpertAtEveryDisplayRate) {
   const int level = GetParam();
-  for (int seed = 1; seed <= 5; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    Result r = Play(level, std::to_string(seed));
-    ASSERT_EQ(r.code, 0) << r.out << r.err;
-    const nlohmann::json line = Line(r.out);
-    EXPECT_EQ(line["state"], "won");
-    EXPECT_EQ(line["scene"], level);
-    EXPECT_GT(line["hp"].get<int>(), 0);
-    EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
-    EXPECT_GE(line["shields_thrown"].get<int>(), 1);
+  for (const char* hz : {"30", "60", "144"})
+    for (int seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::string(hz) + " Hz, seed " + std::to_string(seed));
+      Result r = Play(level, std::to_string(seed), {"--display-hz", hz});
+      EXPECT_EQ(r.code, 0) << r.out << r.err;
+      if (r.out.empty()) continue;
+      const nlohmann::json line = Line(r.out);
+      EXPECT_EQ(line["state"], "won");
+      EXPECT_EQ(line["scene"], level);
+      EXPECT_GT(line["hp"].get<int>(), 0);
+      EXPECT_GT(line["bullets"]["returned"].get<int>(), 0);
+      EXPECT_GE(line["shields_thrown"].get<int>(), 1);
+    }
+}
+
+// A start tap and nothing else, or the ring spun at one speed all the way: no level is won
+// without looking at the bullets.
+TEST_P(EveryLevel, IsLostDoingNothingOrSpinningTheRing) {
+  const int level = GetParam();
+  // Pixels a frame of a drag that sweeps the screen again and again, one way; 0 is no drag.
+  for (const double step : {0.0, 3.0, 25.0, -10.0}) {
+    SCOPED_TRACE("spin " + std::to_string(step));
+    nlohmann::json events = {{{"frame", 30}, {"type", "down"}, {"x", 540}, {"y", 1200}},
+                             {{"frame", 32}, {"type", "up"}, {"x", 540}, {"y", 1200}}};
+    for (long f = 60; step != 0 && f < 3600;) {
+      double x = step > 0 ? 200 : 880;
+      events.push_back({{"frame", f++}, {"type", "down"}, {"x", x}, {"y", 1500}});
+      for (; x + step >= 200 && x + step <= 880; x += step) events.push_back({{"frame", f++}, {"type", "move"}, {"x", x + step}, {"y", 1500}});
+      events.push_back({{"frame", f}, {"type", "up"}, {"x", x}, {"y", 1500}});
+      f += 2;
+    }
+    const fs::path script = tmp_ / "spin.json";
+    std::ofstream(script) << events.dump();
+    Result r = Run({"--headless", "--frames", "3600", "--input", script.string(), "--data-dir", Stored(level).string(),
+                    "--assets", DEFLECT_TEST_ASSETS});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Line(r.out)["state"], "lost") << r.out;
   }
 }
 
 // The recorded run of each level (tests/app/fixtures/runs, written by record_runs.sh) replays to
-// the line it ended with, bit for bit.
-TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLine) {
+// the line it ended with, bit for bit, drawn at any display rate: its events keep their frames.
+TEST_P(EveryLevel, ReplaysItsRecordedRunToTheSameLineAtEveryDisplayRate) {
   const int level = GetParam();
   const std::string runs = std::string(DEFLECT_TEST_DATA) + "/runs/level" + std::to_string(level);
   const std::string expected = Slurp(runs + ".line");
   ASSERT_FALSE(expected.empty()) << "no recorded line for level " << level;
   const std::string frames = std::to_string(Line(expected)["frames"].get<long>());
-  Result r = Run({"--headless", "--frames", frames, "--input", runs + ".json", "--data-dir", Stored(level).string(),
-                  "--assets", DEFLECT_TEST_ASSETS});
-  ASSERT_EQ(r.code, 0) << r.err;
-  // A line recorded before the summary said what would have sounded has every other key, bit for
-  // bit; the sounds must then agree with the run's own counts.
-  if (expected.find("\"sounds\"") == std::string::npos) EXPECT_EQ(WithoutSounds(r.out), expected);
-  else EXPECT_EQ(r.out, expected);
-  ExpectTheSoundsOfTheRun(Line(r.out));
+  for (const char* hz : {"60", "30", "90", "120", "144"}) {
+    SCOPED_TRACE(std::string(hz) + " Hz");
+    Result r = Run({"--headless", "--frames", frames, "--display-hz", hz, "--input", runs + ".json", "--data-dir",
+                    Stored(level).string(), "--assets", DEFLECT_TEST_ASSETS});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // A line recorded before the summary said what would have sounded has every other key, bit for
+    // bit; the sounds must then agree with the run's own counts.
+    if (expected.find("\"sounds\"") == std::string::npos) EXPECT_EQ(WithoutSounds(r.out), expected);
+    else EXPECT_EQ(r.out, expected);
+    ExpectTheSoundsOfTheRun(Line(r.out));
+  }
 }
 
 // Symbols are drawn and nothing else: with them on (the level with the most colours), a recorded

@@ -33,10 +33,7 @@ class RunFiles : public deflect_test::ProgramRun {
 
   // An assets folder of links to the project's, with a build list of its own.
   fs::path AssetsWithBuild(const std::string& buildJson) {
-    const fs::path dir = tmp_ / "assets";
-    fs::create_directories(dir);
-    for (const auto& e : fs::directory_iterator(DEFLECT_TEST_ASSETS))
-      if (e.path().filename() != "build.json") fs::create_symlink(e.path(), dir / e.path().filename());
+    const fs::path dir = LinkedAssets({"build.json"});
     std::ofstream(dir / "build.json") << buildJson;
     return dir;
   }

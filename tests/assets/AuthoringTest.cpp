@@ -10,7 +10,9 @@
 
 #include "TestTypes.h"
 #include "engine/assets/BuildList.h"
+#include "engine/assets/NameSuggestion.h"
 #include "engine/assets/SceneLoader.h"
+#include "engine/assets/TypeListing.h"
 #include "engine/core/Layers.h"
 
 using namespace engine;
@@ -221,6 +223,87 @@ TEST_F(AuthoringTest, TheListingIsReadFromTheRegistry) {
   std::ostringstream none;
   EXPECT_FALSE(ListTypes(none, "TestPanl"));
   EXPECT_EQ(none.str(), "");
+}
+
+// A part whose fields carry their rules where they are registered.
+class RuledPart : public ComponentT<RuledPart> {
+ public:
+  std::vector<std::shared_ptr<const TestColor>> tones;
+  std::shared_ptr<const TestColor> main;
+  int hits = 1;
+  float pace = 1;
+  float reach = 5;
+};
+
+// Runs the checks after loading at once, and keeps which field each message is about.
+class Checked final : public LoadContext {
+ public:
+  std::vector<std::string> said;  // "field: message", or ": message" when no field is named
+  void Error(const std::string& m) override { said.push_back(": " + m); }
+  void FieldError(const std::string& field, const std::string& m) override { said.push_back(field + ": " + m); }
+  void PushField(const std::string&) override {}
+  void PopField() override {}
+  void DeferReference(const std::string&, std::function<bool(GameObject&, std::string&)>) override {}
+  void AfterReferences(std::function<void(LoadContext&)> fn) override { fn(*this); }
+  std::shared_ptr<const void> LoadAsset(std::type_index, const std::string&) override { return nullptr; }
+  bool ReadJson(const std::string&, Json&) override { return false; }
+  bool AssetPath(const std::string&, std::string&) override { return false; }
+};
+
+TEST_F(AuthoringTest, AFieldsRulesAreWrittenWithItAndTheListingReadsRequiredFromThem) {
+  TypeRegistry::Register<RuledPart>("RuledPart")
+      .Field("tones", &RuledPart::tones)
+      .Required("needs two tones", 2)
+      .EachSet("must name a TestColor")
+      .Field("main", &RuledPart::main)
+      .Required()
+      .Field("hits", &RuledPart::hits)
+      .AtLeast(1, "it counts hits")
+      .Field("pace", &RuledPart::pace)
+      .Above(0, "it is the pace")
+      .Field("reach", &RuledPart::reach)
+      .Check([](const RuledPart& p, float reach, const FieldReport& r) {
+        if (reach < p.pace) r.Error("is shorter than 'pace'");
+      })
+      .OnLoaded([](RuledPart&, LoadContext& ctx) { ctx.Error("loaded"); });
+  const TypeInfo& type = *TypeRegistry::Find("RuledPart");
+  auto tone = std::make_shared<const TestColor>();
+  struct Case {
+    const char* name;
+    std::function<void(RuledPart&)> twist;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"AllGood", [](RuledPart&) {}, {": loaded"}},
+      {"NothingSet",
+       [](RuledPart& p) { p.tones.clear(), p.main = nullptr; },
+       {"tones: 'tones' needs two tones", "main: 'main' must be set", ": loaded"}},
+      {"OneToneUnsetOfTwo",
+       [](RuledPart& p) { p.tones[1] = nullptr; },
+       {"tones[1]: 'tones[1]' must name a TestColor", ": loaded"}},
+      {"NumbersAtTheirLimits",
+       [](RuledPart& p) { p.hits = 0, p.pace = 0, p.reach = -1; },
+       {"hits: 'hits' is 0, but must be 1 or more: it counts hits", "pace: 'pace' is 0, but must be above 0: it is the pace",
+        "reach: 'reach' is shorter than 'pace'", ": loaded"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RuledPart part;
+    part.tones = {tone, tone};
+    part.main = tone;
+    c.twist(part);
+    Checked ctx;
+    ScheduleOnLoaded(type, &part, ctx);
+    EXPECT_EQ(ctx.said, c.said);
+  }
+
+  std::ostringstream out;
+  ASSERT_TRUE(ListTypes(out, "RuledPart"));
+  const std::string text = out.str();
+  for (const char* line : {"  tones: list of TestColor asset; default []; required; names a TestColor file\n",
+                           "  main: TestColor asset; default none; required; names a TestColor file\n",
+                           "  hits: integer; default 1\n", "  reach: number; default 5\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 // A base that scenes cannot add, and a type built on it.

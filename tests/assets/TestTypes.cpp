@@ -40,15 +40,11 @@ void RegisterTestTypes() {
       .NeedsAlpha()
       .Field("shade", &TestPanel::shade)
       .Field("mover", &TestPanel::mover)
-      .Operation("Show", &TestPanel::Show)
-      .OnLoaded([](TestPanel& p, engine::LoadContext& ctx) {
-        if (!p.mover) ctx.Error("'mover' must be set");
-      });
+      .Required()
+      .Operation("Show", &TestPanel::Show);
   TypeRegistry::Register<TestSwatch>("TestSwatch")
       .Field("tone", &TestSwatch::tone)
-      .OnLoaded([](TestSwatch& w, engine::LoadContext& ctx) {
-        if (!w.tone) ctx.Error("'tone' must name a TestColor");
-      });
+      .Required("must name a TestColor");
   TypeRegistry::Register<MassBody>("MassBody").Field("mass", &MassBody::mass).OnLoaded([](MassBody& b) {
     b.massSeenOnLoad = b.mass;
     ++b.loadedCalls;

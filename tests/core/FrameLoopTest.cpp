@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -107,6 +108,58 @@ TEST_F(FrameTest, PhysicsStepsFollowTheAccumulatedTime) {
   EXPECT_EQ(FrameLoop::Frame(-1.0f), 0);
   EXPECT_EQ(FrameLoop::Frame(std::nanf("")), 0);
   EXPECT_EQ(Time::time, t);
+}
+
+// The simulation frames each drawn frame runs, over one second of a steady display of `hz`.
+std::vector<int> DueOverASecond(double hz) {
+  FramePacer pacer;
+  std::vector<int> due;
+  for (int d = 0; d < static_cast<int>(std::lround(hz)); ++d) due.push_back(pacer.Due(1.0 / hz));
+  return due;
+}
+
+TEST(FramePacerTest, EachDrawnFrameRunsTheFramesThatItsDisplayTimeHolds) {
+  struct Case {
+    double hz;
+    std::vector<int> first;  // the first drawn frames' counts
+    int fewest, most;        // of every drawn frame after the first
+  };
+  const Case table[] = {
+      {30, {1, 2, 2, 2}, 2, 2},
+      {60, {1, 1, 1, 1}, 1, 1},
+      {90, {1, 0, 1, 1, 0, 1}, 0, 1},
+      {120, {1, 0, 1, 0}, 0, 1},
+      {144, {1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0}, 0, 1},
+      {15, {1, 4, 4}, 4, 4},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.hz);
+    const std::vector<int> due = DueOverASecond(c.hz);
+    EXPECT_EQ(std::vector<int>(due.begin(), due.begin() + static_cast<long>(c.first.size())), c.first);
+    // The first drawn frame runs one; the display time after it runs as many frames as it holds.
+    int total = 0;
+    for (int n : due) total += n;
+    EXPECT_EQ(total, 1 + static_cast<int>(std::floor((static_cast<double>(due.size()) - 1) * 60 / c.hz + 1e-9)));
+    EXPECT_EQ(*std::min_element(due.begin() + 1, due.end()), c.fewest);
+    EXPECT_EQ(*std::max_element(due.begin() + 1, due.end()), c.most);
+  }
+}
+
+TEST(FramePacerTest, AStallSlowsTheGameInsteadOfSteppingFar) {
+  FramePacer pacer;
+  EXPECT_EQ(pacer.Due(123.0), 1) << "the first drawn frame runs one frame, however long start-up took";
+  EXPECT_EQ(pacer.Due(1.0 / 60), 1);
+  // A second away (a hidden page, a debugger): a few frames, and the rest is dropped, not owed.
+  EXPECT_EQ(pacer.Due(1.0), FramePacer::kMostFrames);
+  EXPECT_EQ(pacer.Due(1.0 / 60), 1);
+  // A clock that stands still or runs back, or a NaN, runs nothing and owes nothing.
+  for (double bad : {0.0, -1.0, std::nan("")}) EXPECT_EQ(pacer.Due(bad), 0) << bad;
+  EXPECT_EQ(pacer.Due(1.0 / 60), 1);
+  // Time shorter than a frame is kept until it makes one.
+  EXPECT_EQ(pacer.Due(0.01), 0);
+  EXPECT_EQ(pacer.Due(0.01), 1);
+  pacer.Reset();
+  EXPECT_EQ(pacer.Due(0.0), 1);
 }
 
 TEST_F(FrameTest, LoadSceneReplacesTheSceneAtTheEndOfTheFrame) {

@@ -45,6 +45,20 @@ struct Released : ISystem {
   std::string name;
 };
 
+TEST(Systems, TheSharedObjectIsHandedOutOnlyAsTheTypeItWasGivenAs) {
+  World world;
+  Shared shared;
+  std::string other;
+  const Systems withShared(world, &shared);
+  const Systems withOther(world, &other);
+  const Systems without(world);
+  EXPECT_EQ(withShared.GetShared<Shared>(), &shared);
+  EXPECT_EQ(withShared.GetShared<std::string>(), nullptr) << "read as what it is not";
+  EXPECT_EQ(withOther.GetShared<Shared>(), nullptr);
+  EXPECT_EQ(withOther.GetShared<std::string>(), &other);
+  EXPECT_EQ(without.GetShared<Shared>(), nullptr);
+}
+
 TEST(Systems, InitAndRunFollowTheOrderOfAdding) {
   World world;
   Shared shared;

@@ -51,7 +51,8 @@ class CoreLoopTest : public testing::LevelScene {
 
 TEST_F(CoreLoopTest, LeftAloneTheRunnerIsShotDownOnTheFirstLevel) {
   StartLevelOne();
-  for (int i = 0; i < 900 && Count<GameOverTag>() == 0; ++i) Frame();
+  // The first turret is the colour that faces the runner: it is the ones after it that shoot him down.
+  for (int i = 0; i < 1500 && Count<GameOverTag>() == 0; ++i) Frame();
   const std::string line = DescribeRun(0);
   EXPECT_NE(line.find("\"state\": \"lost\""), std::string::npos) << line;
   EXPECT_GT(RunStats::Current().bulletsHitRunner, 0) << line;

@@ -14,6 +14,7 @@
 #include "engine/math/Random.h"
 #include "engine/save/Log.h"
 #include "engine/save/Prefs.h"
+#include "game/frame/RunningGame.h"
 #include "game/frame/Loader.h"
 #include "game/frame/Services.h"
 #include "game/screens/LooseMenu.h"
@@ -39,11 +40,11 @@ class ProgressionTest : public ::testing::Test {
         count);
   }
   void SetUp() override {
-    Services::levelNumber = Services::sceneNumber = Services::points = 0;
+    RunningGame::Reset();
     engine::Random::Seed(7);
     UseBuild(6);
   }
-  void TearDown() override { engine::SceneManager::Shutdown(); }
+  void TearDown() override { RunningGame::Reset(); }
 
   // Starts the application: the loader scene, which asks for the stored level at frame end.
   void Launch() {
@@ -95,6 +96,23 @@ TEST_F(ProgressionTest, SixSceneBuildPlaysInOrderThenPicksScenesAtRandom) {
     scenes.insert(Services::sceneNumber);
   }
   EXPECT_EQ(scenes, (std::set<int>{1, 2, 3, 4, 5})) << "later scenes are drawn from the whole build";
+}
+
+// A course of the day is added after the build's last level while the program runs: the levels
+// still end before it, and neither their order, their random pick nor a stored scene reach it.
+TEST_F(ProgressionTest, ACourseAddedAfterTheLevelsIsNeverPlayedAsOne) {
+  UseBuild(7);
+  Services::courseScene = 6;
+  Launch();
+  for (int level = 2; level <= 40; ++level) {
+    Continue();
+    EXPECT_EQ(Services::levelNumber, level);
+    EXPECT_GE(Services::sceneNumber, 1);
+    EXPECT_LE(Services::sceneNumber, 5) << "level " << level;
+  }
+  engine::Prefs::SetInts({{"Scene", 6}, {"Level", 9}});
+  Launch();
+  EXPECT_EQ(ActiveIndex(), 1) << "a stored scene at the course's place is no level";
 }
 
 TEST_F(ProgressionTest, ContinueStoresAllThreeValuesThatTheNextLaunchReads) {

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/ecs/Systems.h"
 #include "engine/ecs/World.h"
+#include "game/frame/RunningGame.h"
 #include "game/frame/Components.h"
 #include "game/frame/DestroySystem.h"
 #include "game/frame/TimerSystem.h"
@@ -141,13 +142,13 @@ TEST(TimerSystem, ManyTimersFireIndependentlyInOnePass) {
 class DestroyTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RunningGame::Reset();
     auto s = std::make_unique<engine::Scene>();
     bullet = s->CreateGameObject("Bullet");
     other = s->CreateGameObject("Other");
     engine::SceneManager::SetActiveScene(std::move(s));
-    engine::FrameLoop::Reset();
   }
-  void TearDown() override { engine::SceneManager::Shutdown(); }
+  void TearDown() override { RunningGame::Reset(); }
   engine::GameObject* bullet = nullptr;
   engine::GameObject* other = nullptr;
 };

@@ -24,8 +24,11 @@ class GameOverTest : public testing::OutcomeScene {
       stand->transform().SetPosition({50.0f + static_cast<float>(i), 0, 0});
       TurelData& turret = world().GetPool<TurelData>().Add(e);
       turret.id = i;
-      turret.tower = &stand->transform();
-      turret.bulletStart = &stand->transform();
+      turret._tower = &stand->transform();
+      turret._bulletStart = &stand->transform();
+      // No range and no time between shots: it starts no burst, and the one under way only reloads.
+      turret._distToPlayer = 0;
+      turret._shootDelay = 0;
       world().GetPool<ActiveTag>().Add(e);
       if (i == 0) {
         world().GetPool<FireData>().Add(e).fireCount = 2;

@@ -28,7 +28,7 @@
 #include "game/player/PlayerMoveSystem.h"
 #include "game/player/PlayerShields.h"
 #include "game/player/ShieldsSystem.h"
-#include "tests/support/GameAssets.h"
+#include "tests/support/TestLevel.h"
 
 namespace Dravent::testing {
 
@@ -54,23 +54,15 @@ class SystemsDriver : public engine::BehaviourT<SystemsDriver> {
   void Update() override { update->Run(); }
 };
 
-inline const std::string& TestAssetsDir() {
-  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
-  static const std::string path = dir.path();
-  return path;
-}
+inline const std::string& TestAssetsDir() { return SuiteAssetsDir(); }
 
-class LevelFixture : public ::testing::Test {
+class LevelFixture : public TestLevel {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
 
   void SetUp() override {
-    RegisterEverything();
-    std::string error;
-    ASSERT_TRUE(engine::Layers::Load(std::string(DEFLECT_TEST_DATA) + "/layers.json", &error)) << error;
-    engine::Input::Reset();
-    engine::Input::SetScreenSize(1080, 1920);
-    engine::Camera::SetScreenSize(1080, 1920);
+    TestLevel::SetUp();
+    LoadLayers(std::string(DEFLECT_TEST_DATA) + "/layers.json");
     config->playerSpeed = 6;
     config->playerHP = 3;
     config->inputSensitivity = 0.5f;
@@ -80,31 +72,23 @@ class LevelFixture : public ::testing::Test {
 
   void TearDown() override {
     if (update) update->Destroy();
-    engine::SceneManager::Shutdown();
-    if (world) world->Destroy();
-    engine::Layers::Reset();
-    engine::Input::Reset();
+    TestLevel::TearDown();
   }
 
   // Loads a scene of the test data, lets `edit` adjust it before start-up, then wires it as the
   // start-up behaviour would: runner, input controller, then the update group.
   template <class Edit>
   void Start(const std::string& sceneFile, Edit edit) {
-    engine::Scene* s = &LoadActiveTestScene(assetsDir.empty() ? TestAssetsDir() : assetsDir, sceneFile);
-    scene = s;
+    engine::Scene* s = &LoadScene(sceneFile, assetsDir.empty() ? TestAssetsDir() : assetsDir);
     player = s->FindObjectOfType<Player>();
     controller = s->FindObjectOfType<PlayerController>();
     if (!player || !controller) throw std::runtime_error("the scene has no runner or no input controller");
     edit(*s);
 
-    world = std::make_unique<engine::ecs::World>();
-    data.config = config;
-    data.cam = s->FindObjectOfType<CameraController>();
-    data.scene = s->FindObjectOfType<SceneObjects>();
-    data.ui = s->CreateGameObject("UI")->AddComponent<UIObjects>();
+    Wire();
     player->Init(*world, data);
     controller->Init(*world);
-    update = std::make_unique<engine::ecs::Systems>(*world, &data);
+    update = NewGroup();
     update->Add(std::make_unique<PlayerInputSystem>())
         .Add(std::make_unique<SampleProbe>(samples))
         .Add(std::make_unique<ShieldsSystem>())
@@ -146,18 +130,9 @@ class LevelFixture : public ::testing::Test {
   // World units per pixel of the orthographic input camera.
   float WorldPerPixel() const { return 2.0f * controller->uiCam->orthographicSize / 1920.0f; }
 
-  template <class T>
-  int Count() {
-    return world->Filter<engine::ecs::Inc<T>>().GetEntitiesCount();
-  }
-
   std::string assetsDir;  // where Start finds its scene: empty for the suite's own test data
   std::vector<engine::Vec3> samples;  // every drag sample, in order
-  std::shared_ptr<Configuration> config = std::make_shared<Configuration>();
-  GameData data;
-  std::unique_ptr<engine::ecs::World> world;
   std::unique_ptr<engine::ecs::Systems> update;
-  engine::Scene* scene = nullptr;
   Player* player = nullptr;
   PlayerController* controller = nullptr;
 };

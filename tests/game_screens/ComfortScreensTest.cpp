@@ -6,6 +6,7 @@
 #include "LevelScene.h"
 #include "engine/save/Prefs.h"
 #include "engine/save/Settings.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/Services.h"
@@ -215,6 +216,28 @@ TEST_F(ComfortScreensTest, TheHintIsPutAwayWhilePausedAndComesBackOnResume) {
   EXPECT_FALSE(hint()._container->activeSelf());
 }
 
+// The hint tells the rule and the gesture in turn, each on the hint's text, set to fit its pill.
+TEST_F(ComfortScreensTest, TheFirstPlayHintSaysTheColourRuleAndTheDragInTurn) {
+  Load(1);
+  StartRun();
+  ASSERT_TRUE(hint().showing());
+  const engine::Text& label = *hint().gameObject().GetComponentInChildren<engine::Text>(true);
+  const auto font = engine::Font::Default();
+  ASSERT_TRUE(font);
+  const float pill = 860;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.push_back(label.text);
+    for (const std::string& line : font->BreakLines(label.text, label.fontSize, false, 0))
+      EXPECT_LE(font->LineWidth(line, label.fontSize), pill) << line;
+    Frames(static_cast<int>(FirstPlayHint::kLessonSeconds * 60));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{FirstPlayHint::kRule, FirstPlayHint::kDrag, FirstPlayHint::kRule,
+                                            FirstPlayHint::kDrag}));
+  EXPECT_NE(seen[0].find("COLOUR"), std::string::npos);
+  EXPECT_TRUE(hint().showing()) << "still there until the first drag";
+}
+
 TEST_F(ComfortScreensTest, TheHintGoesWhenTheRunEndsAndComesBackForTheNextTry) {
   Load(1);
   StartRun();
@@ -321,15 +344,16 @@ TEST_F(ComfortScreensTest, TheLoseScreenSaysHowFarTheRunGotAndTheLevelsBest) {
     Player& runner = *data().scene->player;
     runner.hp = 1000;  // left alone, the runner would be shot down before it got anywhere
     StartRun();
-    Frames(200);  // short of the turret in the road
+    Frames(200);
     Services::points += 15;
+    const int earned = Services::points - 20;  // the 15 and whatever the ring sent back broke
     const float start = 0, finish = data().scene->winZone->transform().position().z;
     const float z = runner.transform().position().z;
     runner.Die({0, 1, 0});
     Frames(2);
     ASSERT_TRUE(loose()._container->activeSelf());
     EXPECT_FALSE(IsUp(data().ui->playMenu));
-    EXPECT_EQ(loose().runPoints->text, "POINTS 15");
+    EXPECT_EQ(loose().runPoints->text, "POINTS " + std::to_string(earned));
     const int percent = static_cast<int>((z - start) / (finish - start) * 100);
     ASSERT_GT(percent, 5);
     EXPECT_EQ(loose().progress->text, std::to_string(percent) + "% OF THE COURSE");

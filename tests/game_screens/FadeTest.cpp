@@ -6,6 +6,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/frame/RunningGame.h"
 #include "game/screens/UIController.h"
 
 namespace Dravent {
@@ -17,15 +18,15 @@ constexpr float kDt = 1.0f / 50.0f;
 class FadeTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RunningGame::Reset();
     auto s = std::make_unique<engine::Scene>();
     auto* go = s->CreateGameObject("Panel");
     group = go->AddComponent<engine::CanvasGroup>();
     container = s->CreateGameObject("Container", &go->transform());
     panel = go->AddComponent<UIController>();
     engine::SceneManager::SetActiveScene(std::move(s));
-    engine::FrameLoop::Reset();
   }
-  void TearDown() override { engine::SceneManager::Shutdown(); }
+  void TearDown() override { RunningGame::Reset(); }
   void Frame() { engine::FrameLoop::Frame(kDt); }
   void Hide() {
     panel->Show(false, 0);

@@ -5,6 +5,7 @@
 
 #include "LevelScene.h"
 #include "engine/math/Random.h"
+#include "game/frame/RunningGame.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerShields.h"
 #include "game/screens/PauseMenu.h"
@@ -24,13 +25,13 @@ class PauseTest : public testing::LevelScene {
     PauseMenu::Resume();
     LevelScene::TearDown();
   }
-  // One frame as the program runs it: paused, only the screens take the pointer.
+  // One frame as the program runs it (the running game's frame): paused, only the screens take
+  // the pointer.
   template <class Feed>
   void Step(Feed feed) {
     engine::Input::BeginFrame();
     feed();
-    if (PauseMenu::IsPaused()) PauseMenu::PausedFrame(scene());
-    else engine::FrameLoop::Frame(kDt);
+    RunningGame::Frame(kDt);
   }
   void Steps(int n) {
     for (int i = 0; i < n; ++i) Step([] {});
@@ -126,6 +127,27 @@ TEST_F(PauseTest, OnlyALevelBeingPlayedPauses) {
   Steps(2);
   EXPECT_FALSE(PauseMenu::Pause()) << "the lose screen is up";
   EXPECT_FALSE(PauseShown());
+}
+
+// The keys as a window, a page and an input script name them, each step after the last: what the
+// running game does with it, whether it is paused then, and whether the level is asked for again.
+TEST_F(PauseTest, KeysActByTheNamesAnInputScriptGivesThem) {
+  StartRunning(30);
+  struct Case {
+    const char* key;
+    bool known, pausedAfter, reload;
+  };
+  for (const Case& c : {Case{"p", true, true, false}, Case{"escape", true, false, false},
+                        Case{"focus-lost", true, true, false}, Case{"focus-lost", true, true, false},
+                        Case{"escape", true, false, false}, Case{"f12", false, false, false},
+                        Case{"P", false, false, false}, Case{"space", false, false, false},
+                        Case{"r", true, false, true}}) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(RunningGame::PressKey(c.key), c.known);
+    EXPECT_EQ(RunningGame::Paused(), c.pausedAfter);
+    EXPECT_EQ(PauseShown(), c.pausedAfter);
+    EXPECT_EQ(engine::SceneManager::pendingLoad(), c.reload ? 1 : -1);
+  }
 }
 
 TEST_F(PauseTest, RestartOnThePauseScreenPlaysTheLevelAgain) {

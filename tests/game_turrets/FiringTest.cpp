@@ -31,7 +31,7 @@ class Firing : public TurretFixture {
   // Aim vector length as the turret measures it.
   float AimLength() {
     const TurelData& t = world->GetPool<TurelData>().Get(turret->_entity);
-    return (player->transform().position() + Vec3{0, 0.5f, 0} + t.offSet - t.bulletStart->position()).Magnitude();
+    return (player->transform().position() + Vec3{0, 0.5f, 0} + t._offSet - t._bulletStart->position()).Magnitude();
   }
 };
 
@@ -87,7 +87,7 @@ TEST_F(Firing, RangeIsStrictAndTheFirstShotLeavesInTheFrameTheRunnerComesIn) {
     {
       auto& t = world->GetPool<TurelData>().Get(turret->_entity);
       const float d = AimLength();
-      t.distToPlayer = justInside ? std::nextafter(d, std::numeric_limits<float>::infinity()) : d;
+      t._distToPlayer = justInside ? std::nextafter(d, std::numeric_limits<float>::infinity()) : d;
     }
     Frame();
     EXPECT_EQ(RunStats::Current().bulletsFired, justInside ? 1 : 0);

@@ -33,7 +33,7 @@
 #include "game/turrets/ShieldHitSystem.h"
 #include "game/turrets/TurelSystem.h"
 #include "game/turrets/Turel.h"
-#include "tests/support/GameAssets.h"
+#include "tests/support/TestLevel.h"
 
 namespace Dravent::testing {
 
@@ -48,22 +48,15 @@ class GroupsDriver : public engine::BehaviourT<GroupsDriver> {
   void FixedUpdate() override { fixed->Run(); }
 };
 
-inline const std::string& TurretAssetsDir() {
-  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
-  static const std::string path = dir.path();
-  return path;
-}
+inline const std::string& TurretAssetsDir() { return SuiteAssetsDir(); }
 
-class TurretFixture : public ::testing::Test {
+class TurretFixture : public TestLevel {
  protected:
   static constexpr float kDt = 0.02f;
 
   void SetUp() override {
-    RegisterEverything();
-    std::string error;
-    ASSERT_TRUE(engine::Layers::Load(std::string(DEFLECT_TEST_DATA) + "/layers.json", &error)) << error;
-    RunStats::Reset();
-    Services::points = 0;
+    TestLevel::SetUp();
+    LoadLayers(std::string(DEFLECT_TEST_DATA) + "/layers.json");
     config->playerSpeed = 6;
     config->playerHP = 1000;  // bullets that reach the runner must not end the run mid-test
   }
@@ -71,35 +64,29 @@ class TurretFixture : public ::testing::Test {
   void TearDown() override {
     for (auto* g : {&init, &update, &late, &fixed})
       if (*g) (*g)->Destroy();
-    engine::SceneManager::Shutdown();
-    if (world) world->Destroy();
-    engine::Layers::Reset();
+    TestLevel::TearDown();
   }
 
   // Loads a test scene, lets `edit` change it before the wiring, then wires it as start-up does.
   template <class Edit>
   void Start(const std::string& sceneFile, Edit edit) {
-    scene = &LoadActiveTestScene(TurretAssetsDir(), sceneFile);
+    LoadScene(sceneFile);
     player = scene->FindObjectOfType<Player>();
     turret = scene->FindObjectOfType<Turel>();
     if (!player || !turret) throw std::runtime_error("the scene has no runner or no turret");
     edit(*scene);
 
-    world = std::make_unique<engine::ecs::World>();
-    data.config = config;
-    data.cam = scene->FindObjectOfType<CameraController>();
-    data.scene = scene->FindObjectOfType<SceneObjects>();
-    data.ui = scene->CreateGameObject("UI")->AddComponent<UIObjects>();
-    init = std::make_unique<engine::ecs::Systems>(*world, &data);
+    Wire();
+    init = NewGroup();
     init->Add(std::make_unique<GameLoadSystem>());
-    update = std::make_unique<engine::ecs::Systems>(*world, &data);
+    update = NewGroup();
     update->Add(std::make_unique<TimerSystem<FireData>>())
         .Add(std::make_unique<TimerSystem<DestroyData>>())
         .Add(std::make_unique<LerpScaleSystem>())
         .Add(std::make_unique<DestroySystem>());
-    late = std::make_unique<engine::ecs::Systems>(*world, &data);
+    late = NewGroup();
     late->Add(std::make_unique<TurelSystem>()).Add(std::make_unique<HelperLineSystem>());
-    fixed = std::make_unique<engine::ecs::Systems>(*world, &data);
+    fixed = NewGroup();
     fixed->Add(std::make_unique<ShieldHitSystem>());
     init->Init();
     update->Init();
@@ -114,10 +101,8 @@ class TurretFixture : public ::testing::Test {
     Start(sceneFile, [](engine::Scene&) {});
   }
 
-  void Frame() { engine::FrameLoop::Frame(kDt); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
+  void Frame() { Step(1, kDt); }
+  void Frames(int n) { Step(n, kDt); }
 
   // Turns the ring so that the shield of this colour id faces world +z (towards the turret).
   void FaceShield(int colorId) {
@@ -150,17 +135,9 @@ class TurretFixture : public ::testing::Test {
   // Places the runner (its feet) without physics.
   void PlaceRunner(engine::Vec3 at) { player->transform().SetPosition(at); }
 
-  template <class T>
-  int Count() {
-    return world->Filter<engine::ecs::Inc<T>>().GetEntitiesCount();
-  }
   bool Active(const Turel& t) { return world->GetPool<ActiveTag>().Has(t._entity); }
 
-  std::shared_ptr<Configuration> config = std::make_shared<Configuration>();
-  GameData data;
-  std::unique_ptr<engine::ecs::World> world;
   std::unique_ptr<engine::ecs::Systems> init, update, late, fixed;
-  engine::Scene* scene = nullptr;
   Player* player = nullptr;
   Turel* turret = nullptr;
 };

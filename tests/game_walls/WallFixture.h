@@ -30,7 +30,7 @@
 #include "game/walls/WallPiece.h"
 #include "game/walls/WallPieceNew.h"
 #include "game/walls/WallsBreakingSystem.h"
-#include "tests/support/GameAssets.h"
+#include "tests/support/TestLevel.h"
 
 namespace Dravent::testing {
 
@@ -43,56 +43,38 @@ class FixedDriver : public engine::BehaviourT<FixedDriver> {
   void FixedUpdate() override { fixed->Run(); }
 };
 
-inline const std::string& TestAssetsDir() {
-  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
-  static const std::string path = dir.path();
-  return path;
-}
+inline const std::string& TestAssetsDir() { return SuiteAssetsDir(); }
 
-class WallFixture : public ::testing::Test {
+class WallFixture : public TestLevel {
  protected:
   static constexpr float kDt = 0.02f;  // one physics step per frame
 
   void SetUp() override {
-    RegisterEverything();
-    std::string error;
-    ASSERT_TRUE(engine::Layers::Load(std::string(DEFLECT_TEST_ASSETS) + "/layers.json", &error)) << error;
-    Services::points = 0;
-    RunStats::Reset();
+    TestLevel::SetUp();
+    LoadLayers(std::string(DEFLECT_TEST_ASSETS) + "/layers.json");
     config->playerHP = 3;
   }
 
   void TearDown() override {
     if (init) init->Destroy();
     if (fixed) fixed->Destroy();
-    engine::SceneManager::Shutdown();
-    if (world) world->Destroy();
-    engine::Layers::Reset();
-    Services::points = 0;
+    TestLevel::TearDown();
   }
 
   // Loads the course, lets `edit` adjust it before start-up, then wires it.
   void Start(const std::function<void(engine::Scene&)>& edit = [](engine::Scene&) {}) {
-    scene = &LoadActiveTestScene(TestAssetsDir(), sceneFile);
-    edit(*scene);
-
-    world = std::make_unique<engine::ecs::World>();
-    data.config = config;
-    data.cam = scene->FindObjectOfType<CameraController>();
-    data.scene = scene->FindObjectOfType<SceneObjects>();
-    data.ui = scene->CreateGameObject("UI")->AddComponent<UIObjects>();
-    init = std::make_unique<engine::ecs::Systems>(*world, &data);
+    edit(LoadScene(sceneFile));
+    Wire();
+    init = NewGroup();
     init->Add(std::make_unique<GameLoadSystem>());
-    fixed = std::make_unique<engine::ecs::Systems>(*world, &data);
+    fixed = NewGroup();
     fixed->Add(std::make_unique<WallsBreakingSystem>());
     init->Init();
     fixed->Init();
     scene->CreateGameObject("Driver")->AddComponent<FixedDriver>()->fixed = fixed.get();
   }
 
-  void Frame(int n = 1) {
-    for (int i = 0; i < n; ++i) engine::FrameLoop::Frame(kDt);
-  }
+  void Frame(int n = 1) { Step(n, kDt); }
   // Steps until done() or the limit; true if done() came true.
   bool StepUntil(const std::function<bool()>& done, int limit = 200) {
     for (int i = 0; i < limit; ++i) {
@@ -102,11 +84,6 @@ class WallFixture : public ::testing::Test {
     return done();
   }
 
-  engine::GameObject& Object(const std::string& path) {
-    engine::GameObject* go = scene->FindByPath(path);
-    if (!go) throw std::runtime_error("no object " + path);
-    return *go;
-  }
   Wall& WallAt(const std::string& name) { return *Object(name).GetComponent<Wall>(); }
   WallPiece& Brick(const std::string& wall, const std::string& brick) {
     return *Object(wall + "/Bricks/" + brick).GetComponent<WallPiece>();
@@ -145,18 +122,9 @@ class WallFixture : public ::testing::Test {
     int e = 0;
     return EntityOf(p, &e) ? &world->GetPool<WallPieceData>().Get(e) : nullptr;
   }
-  template <class T>
-  int Count() {
-    return world->Filter<engine::ecs::Inc<T>>().GetEntitiesCount();
-  }
-
   std::string sceneFile = "Course.json";  // a scene of the suite's data, loaded by Start
-  std::shared_ptr<Configuration> config = std::make_shared<Configuration>();
-  GameData data;
-  std::unique_ptr<engine::ecs::World> world;
   std::unique_ptr<engine::ecs::Systems> init;
   std::unique_ptr<engine::ecs::Systems> fixed;
-  engine::Scene* scene = nullptr;
 };
 
 }  // namespace Dravent::testing

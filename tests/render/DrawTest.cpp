@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <GLES3/gl3.h>
+
 #include "RenderFixture.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Light.h"
@@ -193,6 +195,56 @@ TEST_F(RenderTest, LowerRenderScaleStillFillsTheWholeFrame) {
   EXPECT_EQ(px.width, 128);
   backend->SetRenderScale(0.1f);
   EXPECT_FLOAT_EQ(backend->renderScale(), 0.25f);
+}
+
+// What a lost WebGL context leaves: every name the backend made means nothing any more.
+void LoseEveryGlObject() {
+  // Unbound first: GL keeps a deleted object alive while it is bound, which a lost context does not.
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  for (int unit = 0; unit < 8; ++unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  for (GLuint name = 1; name < 4096; ++name) {
+    glDeleteBuffers(1, &name);
+    glDeleteTextures(1, &name);
+    glDeleteVertexArrays(1, &name);
+    glDeleteFramebuffers(1, &name);
+    glDeleteRenderbuffers(1, &name);
+    if (glIsProgram(name)) glDeleteProgram(name);
+    if (glIsShader(name)) glDeleteShader(name);
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+// A page whose context was lost and given back draws the same frame again once the backend has
+// made its objects anew: programs, mesh buffers, the scaled scene's target and the sky.
+TEST_F(RenderTest, AfterTheContextLostItsObjectsARebuiltBackendDrawsTheSameFrame) {
+  AddCamera({0, 0, -10});
+  auto* rs = scene->CreateGameObject("Settings")->AddComponent<RenderSettings>();
+  rs->ambientColor = Color::White();
+  rs->fog = false;
+  rs->skyTopColor = rs->skyBottomColor = Color::Blue();
+  AddMesh({-2, 0, 0}, Color::Red());
+  AddMesh({2, 0, 0}, Color(0, 1, 0, 0.5f), {1, 1, 1}, Mesh::Sphere());
+  backend->SetRenderScale(0.5f);
+  const Pixels before = Draw(64, 64);
+  ASSERT_GT(before.At(32 - 12, 32).r, 200);
+
+  LoseEveryGlObject();
+  std::string error;
+  ASSERT_TRUE(backend->RebuildGpuObjects(&error)) << error;
+  const Pixels after = Draw(64, 64);
+  EXPECT_EQ(after.rgba, before.rgba);
+  EXPECT_FLOAT_EQ(backend->renderScale(), 0.5f) << "settings outlive the objects";
+  backend->SetRenderScale(1.0f);
 }
 
 // The sky is drawn after the opaque meshes, where they left the far plane: it must

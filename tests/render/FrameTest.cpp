@@ -10,6 +10,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderBackend.h"
@@ -89,6 +90,7 @@ TEST_F(FrameTest, SceneSizeFollowsTheRenderScaleAndTheRestStaysFullSize) {
     int w, h, sceneW, sceneH;
     bool scaled;
   };
+  Input::SetScreenSize(1080, 1920);
   for (const Case& c : {Case{1, 1080, 1920, 1080, 1920, false}, Case{0.5f, 101, 201, 51, 101, true},
                         Case{0.1f, 100, 100, 25, 25, true}, Case{1, 0, -3, 1, 1, false}}) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.w << "x" << c.h);
@@ -98,8 +100,9 @@ TEST_F(FrameTest, SceneSizeFollowsTheRenderScaleAndTheRestStaysFullSize) {
     EXPECT_EQ(f.sceneWidth, c.sceneW);
     EXPECT_EQ(f.sceneHeight, c.sceneH);
     EXPECT_EQ(f.scaled, c.scaled);
-    EXPECT_EQ(Camera::screenWidth(), f.width);
-    EXPECT_EQ(Camera::screenHeight(), f.height);
+    // The target's size is the drawing's own: the screen that rays and the pointer share stays.
+    EXPECT_EQ(Camera::screenWidth(), 1080);
+    EXPECT_EQ(Camera::screenHeight(), 1920);
     ASSERT_EQ(f.overlay.quads.size(), 1u);
     EXPECT_EQ(f.overlay.quads[0].x1, static_cast<float>(f.width)) << "the overlay is drawn at full size";
   }
@@ -135,13 +138,14 @@ TEST_F(FrameTest, LightAndLookAreResolvedFromTheScene) {
   EXPECT_FLOAT_EQ(set.skyTop.r, 1);
 }
 
-TEST_F(FrameTest, NullBackendKeepsTheScreenSizeAndDrawsNothing) {
+TEST_F(FrameTest, NullBackendDrawsNothingAndWritesNoScreenSize) {
   AddCamera(0, Color::Black());
   AddBox({0, 0, 0});
+  Input::SetScreenSize(540, 960);
   NullBackend null;
   null.Render(*scene, 320, 480);
-  EXPECT_EQ(Camera::screenWidth(), 320);
-  EXPECT_EQ(Camera::screenHeight(), 480);
+  EXPECT_EQ(Camera::screenWidth(), 540);
+  EXPECT_EQ(Camera::screenHeight(), 960);
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
   EXPECT_FALSE(null.ReadPixels(rgba, w, h));

@@ -68,8 +68,7 @@ TEST(CameraRays, RayThroughProjectedPointPassesThroughIt) {
   auto s = std::make_unique<Scene>();
   Scene* sc = s.get();
   SceneManager::SetActiveScene(std::move(s));
-  NullBackend null;
-  null.Render(*sc, 540, 960);  // sets the screen size rays use, without GL
+  Input::SetScreenSize(540, 960);  // the screen size rays use
   EXPECT_EQ(Camera::screenWidth(), 540);
 
   GameObject* go = sc->CreateGameObject("Cam");
@@ -111,9 +110,9 @@ TEST(CameraRays, RayThroughProjectedPointPassesThroughIt) {
 }
 
 
-// The pointer and the camera read one screen: after the drawing sets a size and
-// the window then resizes through the input layer, a press where a world point
-// was drawn still casts a ray through that point.
+// The pointer and the camera read one screen: after a drawing at another size and
+// a resize through the input layer, a press where a world point was drawn still
+// casts a ray through that point.
 TEST(CameraRays, PointerAndCameraShareOneScreenSize) {
   auto s = std::make_unique<Scene>();
   Scene* sc = s.get();
@@ -136,8 +135,9 @@ TEST(CameraRays, PointerAndCameraShareOneScreenSize) {
   float along = Dot(world - r.origin, r.direction);
   EXPECT_LT(Distance(r.GetPoint(along), world), 1e-2f);
 
-  // A size the drawing passes is the pointer's too, at least one pixel each way.
-  Camera::SetScreenSize(0, -4);
+  // A size the program passes is at least one pixel each way, for the camera too.
+  Input::SetScreenSize(0, -4);
+  EXPECT_EQ(Camera::screenWidth(), 1);
   EXPECT_EQ(Input::screenWidth(), 1);
   EXPECT_EQ(Input::screenHeight(), 1);
   Input::Reset();

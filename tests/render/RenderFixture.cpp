@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/input/Input.h"
 #include "engine/render/RenderSettings.h"
 
 using namespace engine;
@@ -44,6 +45,8 @@ void RenderTest::TearDown() { SceneManager::Shutdown(); }
 Pixels RenderTest::Draw(int width, int height) {
   FrameLoop::Frame(1 / 60.f);
   Pixels p;
+  // The screen that the cameras project for is the program's to set, as a window does on a resize.
+  Input::SetScreenSize(width, height);
   backend->Render(*scene, width, height);
   EXPECT_TRUE(backend->ReadPixels(p.rgba, p.width, p.height));
   return p;

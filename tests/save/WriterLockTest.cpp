@@ -175,5 +175,39 @@ TEST_F(WriterLock, AFileSavedByAnotherCopyAfterThisOneFoundNoneIsNotOverwritten)
   EXPECT_TRUE(Prefs::ReadOnly());
 }
 
+// A browser tab's folder is its own memory, where a lock file sees no other tab: the page's
+// answer (a lock that all tabs share) stands in for the file, and it alone decides.
+TEST_F(WriterLock, WhereThePlatformAnswersForTheFolderItsAnswerDecidesAndNothingIsSaidOfTheFile) {
+  struct Case {
+    FolderLock::Result answer;
+    bool writes;
+  };
+  for (const Case& c : {Case{FolderLock::Result::Busy, false}, Case{FolderLock::Result::Held, true}}) {
+    SCOPED_TRACE(c.writes ? "held" : "busy");
+    static FolderLock::Result answer;
+    answer = c.answer;
+    FolderLock::SetArbiter([] { return answer; });
+    WriteFile(R"({"Scene": 6, "Level": 6, "Points": 10})");
+    Prefs::Reload();
+    warnings_.clear();
+    // The file's lock, held here, would make any copy that looked at it read-only.
+    FolderLock fileLock;
+    FolderLock::SetArbiter(nullptr);
+    ASSERT_EQ(fileLock.Lock(dir_), FolderLock::Result::Held);
+    FolderLock::SetArbiter([] { return answer; });
+
+    EXPECT_EQ(Prefs::Open(), c.writes);
+    EXPECT_EQ(Prefs::ReadOnly(), !c.writes);
+    EXPECT_EQ(Prefs::GetInt("Level", 1), 6);
+    EXPECT_EQ(Prefs::SetInts({{"Scene", 2}, {"Level", 2}}), c.writes);
+    EXPECT_EQ(OnDisk(file())["Level"], c.writes ? 2 : 6);
+    for (const std::string& w : warnings_) EXPECT_EQ(w.find("cannot tell"), std::string::npos) << w;
+    EXPECT_EQ(warnings_.size(), c.writes ? 0u : 1u) << "a copy that will not save says so";
+    FolderLock::SetArbiter(nullptr);
+    fileLock.Release();
+    Prefs::Reload();
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh data directory per test, so preferences and analytics start from a first launch.
+// A fresh data directory per test, so preferences and analytics start from a first launch (the
+// benchmarks use it too, through bench/support/BenchGame.h).
 #include <filesystem>
 #include <random>
 #include <string>
@@ -11,9 +12,10 @@ namespace Dravent::testing {
 
 class TempDataDir {
  public:
-  TempDataDir() {
+  // A folder named prefix and a random part in the system's temporary folder.
+  explicit TempDataDir(const std::string& prefix = "deflect-game-test-") {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("deflect-game-test-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ = std::filesystem::temp_directory_path() / (prefix + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
     engine::SetDataDir(path_);
     engine::Prefs::SetDataDir(path_);

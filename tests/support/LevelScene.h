@@ -1,6 +1,7 @@
 #pragma once
 // The game's own build (loader and level scenes from the assets folder) loaded through the
 // real scene loader, with real physics, animation and screens, stepped at a fixed frame time.
+// The running game is reset before and after each test, as the program resets it at its start.
 // Preferences and analytics go to a fresh data directory; log lines and analytics events are
 // recorded.
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "GameTestEnv.h"
-#include "tests/support/GameAssets.h"
+#include "tests/support/TestLevel.h"
 #include "engine/assets/BuildList.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/Layers.h"
@@ -24,6 +25,7 @@
 #include "game/frame/AnalyticsSdk.h"
 #include "game/frame/EcsStartup.h"
 #include "game/frame/GameState.h"
+#include "game/frame/RunningGame.h"
 #include "game/frame/Services.h"
 
 namespace Dravent::testing {
@@ -45,11 +47,7 @@ class RecordingSink final : public AnalyticsSink {
   }
 };
 
-inline const std::string& AssetsWithFixtures() {
-  static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
-  static const std::string path = dir.path();
-  return path;
-}
+inline const std::string& AssetsWithFixtures() { return SuiteAssetsDir(); }
 
 class LevelScene : public ::testing::Test {
  protected:
@@ -60,9 +58,7 @@ class LevelScene : public ::testing::Test {
     sink = std::make_shared<RecordingSink>();
     AnalyticsSdk::SetSink(sink);
     previousLog = engine::Log::SetSink([this](engine::Log::Level, std::string_view line) { log.emplace_back(line); });
-    engine::Input::Reset();
-    engine::Input::SetScreenSize(1080, 1920);
-    engine::Camera::SetScreenSize(1080, 1920);
+    RunningGame::Reset();
     std::string error;
     ASSERT_TRUE(engine::InstallBuildList(std::string(DEFLECT_TEST_ASSETS) + "/build.json", &error)) << error;
     Services::levelNumber = 1;
@@ -71,9 +67,8 @@ class LevelScene : public ::testing::Test {
   }
 
   void TearDown() override {
-    engine::SceneManager::Shutdown();
+    RunningGame::Reset();
     engine::Layers::Reset();
-    engine::Input::Reset();
     engine::Log::SetSink(previousLog);
     AnalyticsSdk::SetSink(nullptr);
   }

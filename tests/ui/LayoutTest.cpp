@@ -130,7 +130,7 @@ TEST_F(UiTest, AWorldFollowingCanvasCentresOnItsPointAndHidesBehindTheCamera) {
   GameObject* camObject = scene->CreateGameObject("Camera");
   camObject->tag = "MainCamera";
   Camera* cam = camObject->AddComponent<Camera>();
-  Camera::SetScreenSize(1080, 1920);
+  Input::SetScreenSize(1080, 1920);
   canvas->followWorld = true;
   GameObject* label = AddElement("Label", nullptr, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}, {300, 100, 0});
   auto& m = scene->Module<CanvasModule>();

@@ -1,21 +1,27 @@
 // Plays the browser build in the system's Chromium at a phone's size, as a
-// player would: opens the page, taps to start, drags to turn the ring, and
-// checks what the page shows and what the game reports; then that a reload
-// finds the level that the game stored.
+// player would, served by the project's own server (web/serve.sh): the server's
+// answers (compression, types, cache headers, nothing but the site); a cold
+// start over an emulated phone link; what the page shows and what the game
+// reports for a tap and a drag; a lost and restored WebGL context; sound held
+// while paused; a start from the service worker and one offline; no
+// installability errors; a second tab that does not save; the bot's level 1
+// equal to a headless run, its progress, settings and a set-aside broken value
+// kept; a storage that throws, said once.
 //
-//   node browser-test.mjs PAGE_DIR ASSETS_DIR [--shots DIR] [--expect FILE]
+//   node browser-test.mjs SITE_DIR ASSETS_DIR [--shots DIR] [--expect FILE]
 //
-// PAGE_DIR is the built page (index.html, deflect.js/.wasm/.data), served here
-// on 127.0.0.1. The browser is the chromium on PATH, or $CHROMIUM.
+// SITE_DIR is the folder web/site.sh made. The browser is the chromium on PATH,
+// or $CHROMIUM.
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
+import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 
 const [pageDir, assetsDir, ...rest] = process.argv.slice(2);
 if (!pageDir || !assetsDir) {
-  console.error('usage: node browser-test.mjs PAGE_DIR ASSETS_DIR [--shots DIR] [--expect FILE]');
+  console.error('usage: node browser-test.mjs SITE_DIR ASSETS_DIR [--shots DIR] [--expect FILE]');
   process.exit(2);
 }
 const option = (name) => { const i = rest.indexOf(name); return i >= 0 ? rest[i + 1] : undefined; };
@@ -32,20 +38,21 @@ function findChromium() {
   throw new Error('no chromium on PATH (set CHROMIUM to its path)');
 }
 
-// The page's files, with the types a browser wants (wasm streams only as application/wasm).
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://page').pathname).replace(/^\/$/, '/index.html');
-  const file = path.join(path.resolve(pageDir), path.normalize(name));
-  if (!file.startsWith(path.resolve(pageDir))) { res.writeHead(403); res.end(); return; }
-  fs.readFile(file, (err, body) => {
-    if (err) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(body);
-  });
+// The site through web/serve.sh (nginx with the project's configuration), on a free port.
+const port = await new Promise((resolve) => {
+  const probe = net.createServer().listen(0, '127.0.0.1', () => { const p = probe.address().port; probe.close(() => resolve(p)); });
 });
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const serverProcess = spawn(path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'serve.sh'), [pageDir, String(port)],
+                            { stdio: ['ignore', 'inherit', 'inherit'] });
+const base = `http://127.0.0.1:${port}/`;
+for (let i = 0; ; i++) {
+  try { await fetch(base); break; } catch (e) {
+    if (i > 100) throw new Error('the server did not start: ' + e.message);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+const indexHtml = fs.readFileSync(path.join(pageDir, 'index.html'), 'utf8');
+const gameFiles = ['js', 'wasm', 'data'].map((k) => indexHtml.match(new RegExp(`${k}: '([^']+)'`))[1]);
 
 // The course's colours, as the scenes name them: bullets, shields and turrets come in these.
 const colours = fs.readdirSync(path.join(assetsDir, 'colors')).filter((f) => f.endsWith('.json')).map((f) => {
@@ -59,29 +66,73 @@ function check(ok, what, detail = '') {
   console.log(`${ok ? 'ok' : 'FAIL'} - ${what}${detail ? ': ' + detail : ''}`);
 }
 
-const browser = await chromium.launch({
+const launchOptions = {
   executablePath: findChromium(),
   // WebGL2 through the system's GL (on the CPU where there is no GPU: several times the frame rate
   // of Chromium's own software WebGL, which stays the fallback); a closed network, so nothing in
   // the background asks it.
   args: ['--use-angle=gl-egl', '--ignore-gpu-blocklist', '--enable-unsafe-swiftshader', '--disable-background-networking',
          '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
-});
-const context = await browser.newContext({ viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.6,
-                                           hasTouch: true, isMobile: true });
-let page = await context.newPage();
+};
+
+// A phone's link: 1.6 Mbit/s down, 750 kbit/s up, 150 ms there and back.
+const phoneLink = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
+let linkMs = 0;
+
+// The server's answers, as a browser asks: what is compressed, how it is typed and kept, and
+// that nothing but the site's own files comes out.
+{
+  const head = async (name, encoding = 'br, gzip') => {
+    const r = await fetch(base + name, { headers: { 'Accept-Encoding': encoding } });
+    const bytes = (await r.arrayBuffer()).byteLength;  // fetch undoes the encoding
+    return { status: r.status, type: r.headers.get('content-type') || '', encoding: r.headers.get('content-encoding') || '',
+             cache: r.headers.get('cache-control') || '', length: Number(r.headers.get('content-length') || bytes) };
+  };
+  const wasm = await head(gameFiles[1]);
+  check(wasm.type === 'application/wasm' && wasm.encoding === 'br' && /immutable/.test(wasm.cache),
+        'the wasm goes as application/wasm, brotli, kept for good under its hashed name', JSON.stringify(wasm));
+  const gz = await head(gameFiles[2], 'gzip');
+  check(gz.encoding === 'gzip', 'a browser without brotli gets gzip', JSON.stringify(gz));
+  const page = await head('');
+  check(/no-cache/.test(page.cache) && page.type.startsWith('text/html'), 'the page is revalidated on every load', JSON.stringify(page));
+  const names = ['', 'manifest.webmanifest', 'sw.js', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', ...gameFiles];
+  let total = 0;
+  for (const n of names) total += (await head(n)).length;
+  check(total <= 900000, 'the whole download, as sent, is at most 900 KB', `${(total / 1000).toFixed(0)} KB`);
+  console.log(`figures: download as sent (brotli) ${(total / 1000).toFixed(0)} KB`);
+  // What the phone's link (below) needs for it: the page's round trip, that of its files, and the
+  // bytes. The time itself is measured and printed below, not held to a limit: on a shared machine
+  // the compile and the first frame take what the processor has to spare.
+  linkMs = 2 * phoneLink.latency + 1000 * total / phoneLink.downloadThroughput;
+  check(linkMs <= 3500, 'the download fits a phone link with room for a first frame within 4 s',
+        `${linkMs.toFixed(0)} ms on the link`);
+  const stray = [];
+  for (const n of ['CMakeFiles/', 'cmake_install.cmake', 'deflect.wasm', 'libdeflect_bullet.a', '..%2f..%2fetc%2fpasswd',
+                   '%2e%2e/%2e%2e/etc/passwd']) {
+    const r = await head(n);
+    if (![400, 403, 404].includes(r.status)) stray.push(`${n} ${r.status}`);
+  }
+  check(stray.length === 0, 'no listing, build file or path outside the site is served', stray.join(', '));
+}
+
+// The phone's profile is a real one on disk: Chromium installs no app from a private window.
+const phone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.6, hasTouch: true, isMobile: true };
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'deflect-profile-'));
+const context = await chromium.launchPersistentContext(profile, { ...launchOptions, ...phone });
+let page = context.pages()[0] || await context.newPage();
 const consoleLines = [];
 function watch(p) {
-  p.on('console', (m) => consoleLines.push(m.text()));
+  p.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
   p.on('pageerror', (e) => consoleLines.push('page error: ' + e.message));
 }
 watch(page);
-const summary = async () => JSON.parse(await page.evaluate(() => window.deflectSummary()));
-const stats = async () => JSON.parse(await page.evaluate(() => window.deflectStats()));
-async function open(query, frames) {
-  await page.goto(base + (query || ''));
-  await page.waitForFunction((n) => window.Module && Module.calledRun && JSON.parse(deflectStats() || '{}').frames >= n,
-                             frames, { timeout: 120000 });
+const summary = async (p = page) => JSON.parse(await p.evaluate(() => window.deflectSummary()));
+const stats = async (p = page) => JSON.parse(await p.evaluate(() => window.deflectStats()));
+const waitFrames = (p, n, timeout = 120000) =>
+  p.waitForFunction((n) => window.Module && Module.calledRun && JSON.parse(deflectStats() || '{}').frames >= n, n, { timeout });
+async function open(query, frames, p = page) {
+  await p.goto(base + (query || ''));
+  await waitFrames(p, frames);
 }
 // How much of the screenshot is near each course colour, and how many colours it has at all.
 async function look(name) {
@@ -108,25 +159,39 @@ async function look(name) {
   }, { b64: png.toString('base64'), colours });
 }
 // A finger on the screen, through the browser's own touch events.
-const cdp = await context.newCDPSession(page);
+let cdp = await context.newCDPSession(page);
 const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-const frameWait = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+const frameWait = (p = page) => p.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+const framesAhead = async (p, n) => { const f = (await stats(p)).frames; await waitFrames(p, f + n, 30000); };
+const dt = '--dt%200.016666666666666666';
+let browser = null;
 
 try {
-  // The start screen, on a fresh profile: level 1, drawn at the phone's full resolution. The game
-  // steps 1/60 s a frame, however slowly software WebGL draws, so that the run is not over
-  // before the drag.
-  await open('?args=--dt%200.016666666666666666', 1);
+  // A cold start on the phone's link: nothing cached, the server compresses. The game steps
+  // 1/60 s a frame, however slowly software WebGL draws, so that the run is not over before the drag.
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', phoneLink);
+  await open('?args=' + dt, 1);
+  const cold = await stats();
+  check(cold.first_frame_ms > 0, 'a cold start over a phone link draws its first frame', `${cold.first_frame_ms.toFixed(0)} ms`);
+  const downloaded = await page.evaluate(() => Module.deflectDownloadedMs);
+  console.log(`figures: cold first frame over 1.6 Mbit/s, 150 ms: ${cold.first_frame_ms.toFixed(0)} ms ` +
+              `(everything downloaded at ${downloaded.toFixed(0)} ms)`);
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+  // The start screen, on a fresh profile: level 1, drawn at the phone's pixel ratio capped at 2.
   await page.waitForFunction(() => JSON.parse(deflectStats() || '{}').screen === 'start', null, { timeout: 120000 });
   for (let i = 0; i < 24; i++) await frameWait();  // the scene fades in
   const first = await stats();
   let s = await summary();
   check(s.state === 'start' && s.level === 1, 'a fresh page opens on level 1\'s start screen', JSON.stringify(s));
-  check(first.width === Math.round(412 * 2.6) && first.height === Math.round(915 * 2.6),
-        'the canvas is the phone\'s size in device pixels', `${first.width}x${first.height}`);
+  check(first.width === 412 * 2 && first.height === 915 * 2,
+        'the canvas has the phone\'s size at a pixel ratio of at most 2', `${first.width}x${first.height}`);
   let seen = await look('start');
   check(seen.distinct > 40 && seen.shown.length >= 3, 'the start screen is drawn in the course\'s colours',
         `${seen.distinct} colours; ${seen.share}`);
+  const installErrors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
+  check(installErrors.length === 0, 'Chromium finds the page installable', JSON.stringify(installErrors));
 
   // Tap to play, where the game's own bot taps.
   await page.touchscreen.tap(206, Math.round(915 * 1200 / 1920));
@@ -154,28 +219,106 @@ try {
   const turned = Math.abs(((after.ring_deg - ringBefore + 540) % 360) - 180);
   check(turned > 20, 'the drag turned the ring', `${ringBefore.toFixed(0)}° before, ${after.ring_deg.toFixed(0)}° after`);
   const played = await stats();
-  console.log(`figures: first frame at ${first.first_frame_ms.toFixed(0)} ms after navigation; ${played.gl}`);
+  console.log(`figures: ${played.gl}; render scale ${played.render_scale.toFixed(2)} at ${played.width}x${played.height}, ` +
+              `game work ${played.work_ms_mean.toFixed(2)} ms a frame`);
   // Every sound the run counted went on to the page's audio, which the tap let start.
-  const heard = await page.evaluate(() => ({ s: JSON.parse(deflectSummary()), t: JSON.parse(deflectStats()),
-                                             state: Module.deflectAudioContext ? Module.deflectAudioContext.state : 'none' }));
+  const audioState = () => page.evaluate(() => Module.deflectAudioContext ? Module.deflectAudioContext.state : 'none');
+  const heard = await page.evaluate(() => ({ s: JSON.parse(deflectSummary()), t: JSON.parse(deflectStats()) }));
   const counted = Object.values(heard.s.sounds || {}).reduce((a, b) => a + b, 0);
   check(heard.t.audio_plays >= 0 && heard.t.audio_plays === counted && counted > 0,
         'the run\'s sounds go to the page\'s Web Audio', `${heard.t.audio_plays} handed on, ${counted} counted`);
-  console.log(`figures: Web Audio context ${heard.state}, ${heard.t.audio_blocks} blocks pulled`);
+  check(await audioState() === 'running', 'the sound plays while the game runs', await audioState());
+
+  // The browser takes the WebGL context away and gives it back: the game pauses and says so,
+  // its sound stops, and once the context is back it draws again and plays on.
+  await page.evaluate(() => { window.loseContext = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context'); loseContext.loseContext(); });
+  await page.waitForFunction(() => JSON.parse(deflectStats()).context_lost, null, { timeout: 10000 }).catch(() => {});
+  await framesAhead(page, 5);
+  const lost = await stats();
+  const message = await page.evaluate(() => { const e = document.getElementById('status'); return getComputedStyle(e).display !== 'none' ? e.textContent : ''; });
+  check(lost.context_lost && lost.paused && /screen was lost/.test(message), 'a lost context pauses the game and says so',
+        `lost ${lost.context_lost}, paused ${lost.paused}, "${message}"`);
+  const pointsLost = (await summary()).points;
+  await framesAhead(page, 30);
+  check(lost.audio_held && await audioState() === 'suspended' && (await summary()).points === pointsLost,
+        'while the context is lost the sound is held and the game stands still', `${await audioState()}, points ${pointsLost}`);
+  await page.evaluate(() => loseContext.restoreContext());
+  await page.waitForFunction(() => JSON.parse(deflectStats()).context_restores === 1, null, { timeout: 10000 }).catch(() => {});
+  await framesAhead(page, 10);
+  const framesPaused = (await summary()).level_frames;
+  await page.keyboard.press('p');
+  await framesAhead(page, 20);
+  const resumed = await stats();
+  seen = await look('restored');
+  // A canvas left black, or drawn with the lost context's objects, has a colour or two.
+  check(resumed.context_restores === 1 && seen.distinct > 40 && seen.shown.length >= 1,
+        'after the context is back the game draws again', `${seen.distinct} colours; ${seen.share}`);
+  s = await summary();
+  check(!resumed.paused && s.level_frames >= framesPaused + 15, 'and plays on once resumed',
+        `${s.state}, paused ${resumed.paused}, level frames ${framesPaused} -> ${s.level_frames}`);
+  check(!resumed.audio_held && await audioState() === 'running', 'its sound comes back with it', await audioState());
+
+  // The game's lines reach the console by their level, and no lock warning is among them.
+  const startLine = consoleLines.find((l) => l.includes('Level 1 Start')) || '(none)';
+  check(startLine.startsWith('info:'), 'the game\'s info lines are console info, not errors', startLine);
+  const lockLine = consoleLines.find((l) => /lock/i.test(l));
+  check(!lockLine, 'no lock warning in the browser', lockLine);
+
+  // A second tab of the same game: it plays, and says that it will not save.
+  const second = await context.newPage();
+  watch(second);
+  await open('', 5, second);
+  const note = await second.evaluate(() => document.getElementById('notice').textContent);
+  check(/another tab/.test(note) && await second.evaluate(() => Module.deflectWriter) === false,
+        'a second tab says that it will not save', note);
+  await second.close();
+
+  // The service worker has the game's files: a start from it, still on the phone's link, then
+  // one with no network at all.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 }).catch(() => {});
+  await cdp.send('Network.emulateNetworkConditions', phoneLink);
+  const fromWorker = [];
+  page.on('response', (r) => { if (r.fromServiceWorker()) fromWorker.push(path.basename(new URL(r.url()).pathname)); });
+  await page.reload();
+  await waitFrames(page, 1);
+  const warm = await stats();
+  check(gameFiles.every((f) => fromWorker.includes(f)), 'the game\'s files came from the service worker', fromWorker.join(' '));
+  console.log(`figures: first frame from the service worker: ${warm.first_frame_ms.toFixed(0)} ms ` +
+              `(everything loaded at ${(await page.evaluate(() => Module.deflectDownloadedMs)).toFixed(0)} ms)`);
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.calledRun && JSON.parse(deflectStats() || '{}').screen === 'start',
+                             null, { timeout: 60000 }).catch(() => {});
+  for (let i = 0; i < 24; i++) await frameWait();
+  await page.touchscreen.tap(206, Math.round(915 * 1200 / 1920));
+  await page.waitForFunction(() => JSON.parse(deflectSummary() || '{}').state === 'running', null, { timeout: 20000 })
+    .catch(() => {});
+  check((await summary()).state === 'running', 'offline, a reload plays', (await summary()).state);
+  await context.setOffline(false);
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+  browser = await chromium.launch(launchOptions);
 
   // The bot plays level 1 through with a fixed step, on a small page so that software WebGL
-  // keeps up; winning stores level 2, which a page opened afresh, then reloaded, finds.
-  await page.close();
-  page = await (await browser.newContext({ viewport: { width: 206, height: 458 }, deviceScaleFactor: 1 })).newPage();
+  // keeps up, over a stored value with a NUL in it, which the game refuses as the desktop does
+  // and sets aside under a .bad key; winning stores level 2, which a page opened afresh, then
+  // reloaded, finds.
+  const small = await browser.newContext({ viewport: { width: 206, height: 458 }, deviceScaleFactor: 1 });
+  page = await small.newPage();
   watch(page);
+  const broken = '{"Scene": 5, "Level": 5, "Points": 0}\u0000{"Level": 9}';
+  await page.goto(base + 'manifest.webmanifest');
+  await page.evaluate((b) => localStorage.setItem('deflect/prefs.json', b), broken);
   const t0 = Date.now();
-  await open('?args=--autoplay%20--seed%201%20--dt%200.016666666666666666%20--render-scale%200.25', 5);
+  await open('?args=--autoplay%20--seed%201%20' + dt + '%20--render-scale%200.25', 5);
   await page.waitForFunction(() => window.deflectLevelEnd() !== '', null, { timeout: 400000, polling: 500 });
   const seconds = (Date.now() - t0) / 1000;
   const level = await stats();
   const line = await page.evaluate(() => window.deflectLevelEnd());
   s = JSON.parse(line);
-  check(s.state === 'won' && s.level === 1, 'the bot wins level 1 in the page', line);
+  check(s.state === 'won' && s.level === 1, 'the bot wins level 1 in the page, the broken value refused', line);
   if (expect) {
     check(line === expect, 'the page\'s run has the same summary as a headless run of the same size and seed',
           line === expect ? '' : `page ${line}\n     headless ${expect}`);
@@ -185,24 +328,48 @@ try {
               `a frame (max ${level.work_ms_max.toFixed(1)})`);
   await page.waitForFunction(() => (localStorage.getItem('deflect/prefs.json') || '').includes('"Level"'), null,
                              { timeout: 10000 }).catch(() => {});
-  const stored = await page.evaluate(() => localStorage.getItem('deflect/prefs.json'));
+  const kept = await page.evaluate(() => Object.fromEntries(['prefs.json', 'prefs.json.bad', 'settings.json']
+    .map((k) => [k, localStorage.getItem('deflect/' + k)])));
   let prefs = null;
-  try { prefs = JSON.parse(stored); } catch {}
-  check(prefs && prefs.Level === 2, 'the stored progress is prefs.json, with its keys, in localStorage', stored);
+  try { prefs = JSON.parse(kept['prefs.json']); } catch {}
+  check(prefs && prefs.Level === 2, 'the stored progress is prefs.json, with its keys, in localStorage', kept['prefs.json']);
+  check(kept['prefs.json.bad'] === broken, 'the broken value is kept whole under the .bad key', JSON.stringify(kept['prefs.json.bad']));
+  check(kept['settings.json'] !== null, 'the settings are kept beside the progress', kept['settings.json']);
   await open('', 30);
   s = await summary();
   check(s.level === 2 && s.scene === 2, 'a page opened again starts on the stored level', `level ${s.level}, scene ${s.scene}`);
   await page.reload();
-  await page.waitForFunction(() => window.Module && Module.calledRun && JSON.parse(deflectStats() || '{}').frames >= 30, null,
-                             { timeout: 120000 });
+  await waitFrames(page, 30);
   s = await summary();
   check(s.level === 2 && s.state === 'start', 'a reload keeps the stored level', `level ${s.level}, ${s.state}`);
+  await small.close();
+
+  // A storage that throws at every call: said once on the page, and not asked again each frame.
+  const refusing = await browser.newContext({ viewport: { width: 206, height: 458 }, deviceScaleFactor: 1 });
+  await refusing.addInitScript(() => {
+    window.storageCalls = 0;
+    const refuse = () => { window.storageCalls++; throw new DOMException('the quota is used up', 'QuotaExceededError'); };
+    Storage.prototype.setItem = refuse;
+    Storage.prototype.getItem = refuse;
+  });
+  page = await refusing.newPage();
+  watch(page);
+  await open('?args=--autoplay%20--seed%201%20' + dt + '%20--render-scale%200.25', 5);
+  const callsAtStart = await page.evaluate(() => window.storageCalls);
+  await framesAhead(page, 120);
+  const refused = await page.evaluate(() => ({ calls: window.storageCalls, note: document.getElementById('notice').textContent }));
+  check(/will not keep/.test(refused.note) && refused.calls - callsAtStart <= 2,
+        'a storage that throws is said once and not retried every frame',
+        `"${refused.note}", ${refused.calls - callsAtStart} calls in 120 frames`);
+  await refusing.close();
 } catch (e) {
   check(false, 'the page ran to the end of the test', e.message);
 } finally {
   if (failures) console.log('page console:\n  ' + consoleLines.slice(-30).join('\n  '));
-  await browser.close();
-  server.close();
+  await context.close().catch(() => {});
+  if (browser) await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+  serverProcess.kill();
 }
 console.log(`${passes} passed, ${failures} failed`);
 process.exit(failures ? 1 : 0);

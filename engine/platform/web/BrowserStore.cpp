@@ -6,39 +6,75 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <system_error>
 
 #include "engine/save/DataDir.h"
+#include "engine/save/FolderLock.h"
 
 namespace engine::web {
 
 namespace {
 
-// localStorage holds text; the files are JSON, so their bytes go as they are.
-// Returns null when there is no entry (the caller frees the result).
-char* StorageGet(const std::string& key) {
-  // wasm32's pointers fit the int that EM_ASM_INT returns.
-  return reinterpret_cast<char*>(static_cast<intptr_t>(EM_ASM_INT({
-    let v = null;
-    try { v = window.localStorage.getItem(UTF8ToString($0)); } catch (e) {}
-    if (v === null) return 0;
-    const n = lengthBytesUTF8(v) + 1;
-    const p = _malloc(n);
-    stringToUTF8(v, p, n);
-    return p;
-  }, key.c_str())));
+// What localStorage answered; the text of a value or of the browser's complaint.
+struct Stored {
+  enum class Kind { Missing, Found, Threw } kind = Kind::Missing;
+  std::string text;
+};
+
+// Takes the text back from a malloc'd UTF-8 buffer of the given length (NULs included).
+std::string Take(int pointer, int length) {
+  char* p = reinterpret_cast<char*>(static_cast<intptr_t>(pointer));
+  std::string text(p, static_cast<size_t>(length));
+  std::free(p);
+  return text;
 }
 
-bool StorageSet(const std::string& key, const std::string& value) {
-  return EM_ASM_INT({
+// wasm32's pointers fit the int that EM_ASM_INT returns. The length comes apart from the text,
+// as a NUL in the value would end a C string there.
+Stored StorageGet(const std::string& key) {
+  int length = 0, threw = 0;
+  const int pointer = EM_ASM_INT({
+    let v = null;
     try {
-      window.localStorage.setItem(UTF8ToString($0), UTF8ToString($1, $2));
-      return 1;
+      v = window.localStorage.getItem(UTF8ToString($0));
     } catch (e) {
-      return 0;  // full, or storage turned off for this page
+      v = String(e && e.name ? e.name + ': ' + e.message : e);
+      HEAP32[$2 >> 2] = 1;
     }
-  }, key.c_str(), value.c_str(), static_cast<int>(value.size()));
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v);
+    const p = _malloc(n + 1);
+    stringToUTF8(v, p, n + 1);
+    HEAP32[$1 >> 2] = n;
+    return p;
+  }, key.c_str(), &length, &threw);
+  Stored s;
+  if (!pointer) return s;
+  s.text = Take(pointer, length);
+  s.kind = threw ? Stored::Kind::Threw : Stored::Kind::Found;
+  return s;
+}
+
+// Empty when stored, else the browser's reason.
+std::string StorageSet(const std::string& key, const std::string& value) {
+  int length = 0;
+  const int pointer = EM_ASM_INT({
+    try {
+      // Decoded whole: UTF8ToString would stop at a NUL.
+      window.localStorage.setItem(UTF8ToString($0), new TextDecoder().decode(HEAPU8.subarray($1, $1 + $2)));
+      return 0;
+    } catch (e) {
+      const v = String(e && e.name ? e.name + ': ' + e.message : e) || 'refused';
+      const n = lengthBytesUTF8(v);
+      const p = _malloc(n + 1);
+      stringToUTF8(v, p, n + 1);
+      HEAP32[$3 >> 2] = n;
+      return p;
+    }
+  }, key.c_str(), value.data(), static_cast<int>(value.size()), &length);
+  return pointer ? Take(pointer, length) : std::string();
 }
 
 void StorageRemove(const std::string& key) {
@@ -49,8 +85,21 @@ void StorageRemove(const std::string& key) {
 
 }  // namespace
 
+void BrowserStore::UseThePageLock() {
+  FolderLock::SetArbiter([] {
+    const int writer = EM_ASM_INT({ return Module.deflectWriter === false ? 0 : 1; });
+    return writer ? FolderLock::Result::Held : FolderLock::Result::Busy;
+  });
+}
+
 BrowserStore::BrowserStore(std::filesystem::path folder, std::vector<std::string> names, std::string prefix)
-    : folder_(std::move(folder)), names_(std::move(names)), prefix_(std::move(prefix)), seen_(names_.size()) {}
+    : folder_(std::move(folder)), prefix_(std::move(prefix)) {
+  for (std::string& n : names) {
+    names_.push_back(n + ".bad");
+    names_.push_back(std::move(n));
+  }
+  seen_.resize(names_.size());
+}
 
 BrowserStore::Seen BrowserStore::Look(const std::string& name) const {
   struct stat st {};
@@ -63,16 +112,23 @@ BrowserStore::Seen BrowserStore::Look(const std::string& name) const {
   return s;
 }
 
+void BrowserStore::Refused(const std::string& what, const std::string& why) {
+  std::cerr << "deflect: warning: the browser's storage refused to " << what << ": " << why << "\n";
+  if (refused_) return;
+  refused_ = true;
+  EM_ASM({
+    if (Module.deflectNotify) Module.deflectNotify(UTF8ToString($0));
+  }, ("This browser will not keep the game's progress (" + why + ").").c_str());
+}
+
 bool BrowserStore::Restore(std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   for (size_t i = 0; i < names_.size(); ++i) {
-    if (char* value = StorageGet(KeyOf(names_[i]))) {
-      const std::string text(value);
-      std::free(value);
-      // Through the save layer's own writer, so the file is whole or not there.
-      if (!WriteFileAtomically(folder_ / names_[i], text, error)) return false;
-    }
+    const Stored value = StorageGet(KeyOf(names_[i]));
+    if (value.kind == Stored::Kind::Threw) Refused("read " + KeyOf(names_[i]), value.text);
+    // Through the save layer's own writer, so the file is whole or not there.
+    if (value.kind == Stored::Kind::Found && !WriteFileAtomically(folder_ / names_[i], value.text, error)) return false;
     seen_[i] = Look(names_[i]);
   }
   return true;
@@ -82,17 +138,18 @@ void BrowserStore::Sync() {
   for (size_t i = 0; i < names_.size(); ++i) {
     const Seen now = Look(names_[i]);
     if (now == seen_[i]) continue;
+    // Marked as seen whatever the browser answers: a full storage is not asked again each frame,
+    // only when the file changes once more.
+    seen_[i] = now;
     if (!now.present) {
-      // The save layer set a broken file aside; what is stored is the same broken text.
       StorageRemove(KeyOf(names_[i]));
-      seen_[i] = now;
       continue;
     }
     std::ifstream in(folder_ / names_[i], std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    // Not marked as seen when the browser refused it, so the next frame tries again.
-    if (in && StorageSet(KeyOf(names_[i]), text.str())) seen_[i] = now;
+    if (!in) continue;
+    if (std::string why = StorageSet(KeyOf(names_[i]), text.str()); !why.empty()) Refused("keep " + KeyOf(names_[i]), why);
   }
 }
 

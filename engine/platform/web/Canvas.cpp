@@ -23,7 +23,7 @@ struct Canvas::Impl {
   bool Fit() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(selector.c_str(), &cssW, &cssH);
-    const double ratio = emscripten_get_device_pixel_ratio();
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
     const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     if (w == width && h == height) return false;
@@ -98,7 +98,28 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
   auto& d = *static_cast<Canvas::Impl*>(user);
   if (e->hidden && d.callbacks.onHidden) d.callbacks.onHidden();
+  if (!e->hidden && d.callbacks.onShown) d.callbacks.onShown();
   return EM_FALSE;
+}
+
+// Handled (true): emscripten then calls preventDefault, without which the browser never gives
+// the context back.
+EM_BOOL OnContextLost(int, const void*, void* user) {
+  auto& d = *static_cast<Canvas::Impl*>(user);
+  if (d.callbacks.onContextLost) d.callbacks.onContextLost();
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* user) {
+  auto& d = *static_cast<Canvas::Impl*>(user);
+  emscripten_webgl_make_context_current(d.context);
+  // A restored context has none of the extensions it had; emscripten enables its own again.
+  EM_ASM({
+    const c = GL.contexts[$0];
+    if (c) { c.initExtensionsDone = false; GL.initExtensions(c); }
+  }, d.context);
+  if (d.callbacks.onContextRestored) d.callbacks.onContextRestored();
+  return EM_TRUE;
 }
 
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
@@ -142,6 +163,8 @@ std::unique_ptr<Canvas> Canvas::Create(const std::string& selector, std::string*
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &d, EM_FALSE, OnResize);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &d, EM_FALSE, OnKey);
   emscripten_set_visibilitychange_callback(&d, EM_FALSE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(s, &d, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(s, &d, EM_FALSE, OnContextRestored);
   return c;
 }
 
@@ -158,6 +181,8 @@ Canvas::~Canvas() {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+  emscripten_set_webglcontextlost_callback(s, nullptr, EM_FALSE, nullptr);
+  emscripten_set_webglcontextrestored_callback(s, nullptr, EM_FALSE, nullptr);
   if (impl_->context > 0) emscripten_webgl_destroy_context(impl_->context);
 }
 

@@ -22,10 +22,21 @@ EM_JS(int, deflect_web_audio_open, (), {
     out.set(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
   };
   node.connect(ctx.destination);
-  const resume = () => { if (ctx.state !== 'running') ctx.resume(); };
+  // Not while the game holds the sound (paused, hidden): that tap may be the one on the pause menu.
+  const resume = () => { if (ctx.state !== 'running' && !Module.deflectAudioHeld) ctx.resume(); };
   for (const type of ['pointerdown', 'touchstart', 'keydown']) window.addEventListener(type, resume, true);
   Module.deflectAudioContext = ctx;
   return ctx.sampleRate | 0;
+});
+
+// Suspends the context (the browser stops pulling blocks, and the mixer with it) or resumes it;
+// a resume before the player's first gesture waits for that gesture.
+EM_JS(void, deflect_web_audio_hold, (int held), {
+  Module.deflectAudioHeld = !!held;
+  const ctx = Module.deflectAudioContext;
+  if (!ctx) return;
+  if (held) { if (ctx.state === 'running') ctx.suspend(); }
+  else if (ctx.state === 'suspended' && (!navigator.userActivation || navigator.userActivation.hasBeenActive)) ctx.resume();
 });
 
 }  // namespace
@@ -53,6 +64,12 @@ WebAudioOutput::~WebAudioOutput() {
 void WebAudioOutput::Play(SoundId id) {
   ++plays_;
   mixer_->Play(id);
+}
+
+void WebAudioOutput::SetHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  deflect_web_audio_hold(held ? 1 : 0);
 }
 
 void WebAudioOutput::SetEffectsEnabled(bool on) { mixer_->SetEffectsEnabled(on); }

@@ -24,6 +24,11 @@ class WebAudioOutput : public SoundService {
   void SetMusicTrack(int track) override;
   void SetMusicDucked(bool ducked) override;
 
+  // Silences the page's audio while held (the game paused or out of sight), and lets it play on
+  // once let go. Cheap to call every frame: only a change reaches the page.
+  void SetHeld(bool held);
+  bool held() const { return held_; }
+
   // Fills and returns `frames` samples for the page's audio callback.
   const float* Fill(int frames);
 
@@ -39,6 +44,7 @@ class WebAudioOutput : public SoundService {
   std::vector<float> buffer_;
   std::int64_t plays_ = 0;
   std::int64_t blocks_ = 0;
+  bool held_ = false;
 };
 
 }  // namespace engine::web

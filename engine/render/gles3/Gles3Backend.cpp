@@ -116,6 +116,14 @@ std::unique_ptr<Gles3Backend> Gles3Backend::Create(std::string* error) {
   return b;
 }
 
+bool Gles3Backend::RebuildGpuObjects(std::string* error) {
+  impl_ = std::make_unique<Impl>();
+  // Errors that calls on the lost context left behind are not the new objects'.
+  for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  return impl_->Init(error);
+}
+
 void Gles3Backend::SetShadowMapSize(int texels) { builder_.SetShadowMapSize(texels); }
 
 void Gles3Backend::Finish() { glFinish(); }

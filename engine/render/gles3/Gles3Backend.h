@@ -28,6 +28,12 @@ class Gles3Backend final : public RenderBackend {
   void Finish();
   // Meshes that have buffers on the GPU; a Render frees those whose scene is gone.
   int gpuMeshCount() const;
+  // The context lost every GL object (a browser may take a page's WebGL context and give it back
+  // empty): makes programs, buffers and targets anew on the current context, and uploads meshes
+  // and textures again as frames name them. The old names are dropped, not deleted, since they
+  // belonged to the lost context. Settings (render scale, shadow map size) stay. False with the
+  // reason in error when the new objects cannot be made.
+  bool RebuildGpuObjects(std::string* error);
 
  protected:
   void Draw(const RenderFrame& frame) override;

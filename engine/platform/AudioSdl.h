@@ -1,6 +1,6 @@
 #pragma once
 // Sound through SDL2's audio: opens the default output device and plays a Mixer through it on
-// SDL's audio thread. The only file of the layer that knows SDL.
+// SDL's audio thread. The mixing is the audio layer's; only the device is the platform's.
 #include <memory>
 #include <string>
 

@@ -1,9 +1,11 @@
 #pragma once
-// Runs the built program in a folder of the test's own and collects its exit code and output.
+// Runs the built program in a folder of the test's own and collects its exit code and output: the
+// program tests' one way to start the program, give it files and read what it said.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,16 @@ inline std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
+}
+
+// The frame after the first release at or after `from` in a list of pointer events (a script, or
+// a recording's "events"): the finger is off the screen then, so that a key or a tap put there
+// meets no press under way.
+template <class Json>
+long FingerUpFrom(const Json& events, long from) {
+  for (const auto& e : events)
+    if (e["type"] == "up" && e["frame"].template get<long>() >= from) return e["frame"].template get<long>() + 1;
+  return from;
 }
 
 class ProgramRun : public ::testing::Test {
@@ -67,6 +79,17 @@ class ProgramRun : public ::testing::Test {
     r.out = Slurp(tmp_ / "out");
     r.err = Slurp(tmp_ / "err");
     return r;
+  }
+
+  // An assets folder in the test's own folder whose entries are links to the project's assets,
+  // but for those named in `except`, which the test writes itself.
+  fs::path LinkedAssets(const std::vector<std::string>& except) {
+    const fs::path dir = tmp_ / "assets";
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(DEFLECT_TEST_ASSETS))
+      if (std::find(except.begin(), except.end(), e.path().filename().string()) == except.end())
+        fs::create_symlink(e.path(), dir / e.path().filename());
+    return dir;
   }
 
   fs::path tmp_;

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioSdl.h"
+#include "engine/platform/AudioSdl.h"
 
 #include <SDL.h>
 
