@@ -6,6 +6,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "game/frame/Constants.h"
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
@@ -19,6 +20,7 @@ namespace Dravent {
 namespace {
 constexpr size_t kThrownBone = 7;
 const engine::Vec3 kThrowUp{0, 20, 0};
+constexpr float kBehindCamera = 1;  // how far behind the camera's plane a bone is out of every view, with its size
 }  // namespace
 
 void TurelMan::Start() {
@@ -57,6 +59,18 @@ void TurelMan::OnTriggerEnter(engine::Collider& other) {
   if (bones.size() > kThrownBone && bones[kThrownBone]) bones[kThrownBone]->SetVelocity(along + kThrowUp);
   // Only the collider goes: the bullet flies on, touching nothing, until its shield timer ends.
   scene().Destroy(&other);
+}
+
+void TurelMan::LateUpdate() {
+  if (isActive || _resting) return;
+  const engine::Camera* camera = engine::Camera::main(scene());
+  if (!camera) return;
+  const engine::Vec3 eye = camera->transform().position(), forward = camera->transform().forward();
+  for (const auto& bone : bones)
+    if (bone && engine::Dot(bone->position() - eye, forward) > -kBehindCamera) return;
+  _resting = true;
+  for (const auto& bone : bones)
+    if (bone) bone->SetEnabled(false);
 }
 
 }  // namespace Dravent

@@ -2,7 +2,9 @@
 // The man at a turret: an animated rag-doll figure that bullets of his turret's colour can shoot
 // down. He takes as many counted hits as his turret needs to break; the last one makes him go limp
 // and fly up along the bullet's path, adds his points and switches his turret off for good. The
-// turret itself is not broken by this: its own pieces still count their hits.
+// turret itself is not broken by this: its own pieces still count their hits. Once the camera has
+// passed his fallen body, it is put to rest for good: a ragdoll held by its joints seldom falls
+// asleep by itself, and out of the picture nothing of it needs simulating.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -34,11 +36,18 @@ class TurelMan : public engine::BehaviourT<TurelMan> {
   void Start() override;
   // A bullet of the turret's colour counts one hit; the last one fells him.
   void OnTriggerEnter(engine::Collider& other) override;
+  // Fallen, and every bone behind the main camera: the bones' bodies are switched off, so that
+  // they lie where they are (their colliders stay, as static solids) and cost the physics nothing.
+  void LateUpdate() override;
+
+  // Whether his fallen body has been put to rest.
+  bool resting() const { return _resting; }
 
  private:
   // Physics steps run before start steps in a frame: a bullet arriving before Start would meet a
   // count of 0 and fell him with one hit.
   bool _started = false;
+  bool _resting = false;
 };
 
 }  // namespace Dravent

@@ -61,7 +61,7 @@ class TurretFixture : public ::testing::Test {
   void SetUp() override {
     RegisterEverything();
     std::string error;
-    ASSERT_TRUE(engine::Layers::Load(std::string(DEFLECT_TEST_DATA) + "/layers.json", &error)) << error;
+    ASSERT_TRUE(engine::Layers::Load(std::string(DEFLECT_TEST_ASSETS) + "/layers.json", &error)) << error;
     RunStats::Reset();
     Services::points = 0;
     config->playerSpeed = 6;
