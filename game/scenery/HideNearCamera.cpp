@@ -17,7 +17,7 @@ void HideNearCamera::LateUpdate() {
     engine::MeshRenderer* r = entry.renderer.Get();
     if (!r) continue;
     const engine::Transform& t = r->transform();
-    if (t.parent() == entry.parent.Get()) continue;
+    if (t.parent() == entry.parent) continue;
     entry.parent = t.parent();
     r->hideNearCamera = t.IsChildOf(transform()) ? distance : debrisDistance;
   }

@@ -36,7 +36,9 @@ class HideNearCamera : public engine::BehaviourT<HideNearCamera> {
  private:
   struct Entry {
     engine::Handle<engine::MeshRenderer> renderer;
-    engine::Handle<engine::Transform> parent;  // the renderer's parent when last looked at
+    // The renderer's parent when last looked at, only ever compared: a parent destroyed since
+    // takes the renderer with it, unless it was detached first, which the compare sees.
+    const engine::Transform* parent = nullptr;
   };
   std::vector<Entry> entries_;
 };
