@@ -29,6 +29,16 @@ void TurelMan::Start() {
   if (!_turel) return;
   pointsToBreak = _turel->_pointsToBrake;
   if (_fx && _turel->_color) _fx->startColor = _turel->_color->color;
+  BonesInWorld(false);
+}
+
+void TurelMan::BonesInWorld(bool in) {
+  _bonesIn = in;
+  for (auto& bone : bones) {
+    if (!bone) continue;
+    bone->SetEnabled(in);
+    if (auto* collider = bone->gameObject().GetComponent<engine::Collider>()) collider->SetEnabled(in);
+  }
 }
 
 void TurelMan::OnTriggerEnter(engine::Collider& other) {
@@ -49,6 +59,7 @@ void TurelMan::OnTriggerEnter(engine::Collider& other) {
   // Left on, the animation and the spine's aim would keep posing bodies that now fall freely.
   if (_animator) _animator->SetEnabled(false);
   if (spineRot) spineRot->SetEnabled(false);
+  if (!_bonesIn) BonesInWorld(true);  // felled from afar: he falls as one near would
   for (auto& bone : bones) {
     if (!bone) continue;
     bone->SetKinematic(false);
@@ -62,12 +73,27 @@ void TurelMan::OnTriggerEnter(engine::Collider& other) {
 }
 
 void TurelMan::LateUpdate() {
-  if (isActive || _resting) return;
+  if (_resting) return;
   const engine::Camera* camera = engine::Camera::main(scene());
   if (!camera) return;
   const engine::Vec3 eye = camera->transform().position(), forward = camera->transform().forward();
-  for (const auto& bone : bones)
-    if (bone && engine::Dot(bone->position() - eye, forward) > -kBehindCamera) return;
+  const auto passed = [&] {
+    for (const auto& bone : bones)
+      if (bone && engine::Dot(bone->position() - eye, forward) > -kBehindCamera) return false;
+    return true;
+  };
+  if (isActive) {
+    // Passed standing, he leaves for good; a bullet still in the air may yet fell him.
+    if (_passedStanding) return;
+    if (passed()) {
+      _passedStanding = true;
+      if (_bonesIn) BonesInWorld(false);
+    } else if (!_bonesIn && engine::Distance(transform().position(), eye) < kJoinDistance) {
+      BonesInWorld(true);
+    }
+    return;
+  }
+  if (!passed()) return;
   _resting = true;
   for (const auto& bone : bones)
     if (bone) bone->SetEnabled(false);

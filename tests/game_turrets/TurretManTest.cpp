@@ -163,6 +163,52 @@ TEST_F(TurretMan, AFallenMansTurretFiresNoMoreWithTheRunnerInRange) {
   }
 }
 
+// A standing man's bones are in the physics world only while the camera is near him and has not
+// passed him: far down the course, and once passed, neither their bodies nor their colliders are;
+// passed once, they stay out. His trigger stays on throughout.
+TEST_F(TurretMan, AStandingMansBonesAreInThePhysicsOnlyWhileTheCameraIsNearAndBeforeHim) {
+  StartManned();
+  engine::Transform& eye = engine::Camera::main(*scene)->transform();
+  eye.SetRotation(engine::Quat::Identity());
+  const float z = man->transform().position().z;
+  struct Case {
+    float cameraZ;  // relative to the man, along the course
+    bool in;
+  };
+  for (const Case c : {Case{-TurelMan::kJoinDistance - 20, false}, Case{-TurelMan::kJoinDistance + 10, true},
+                       Case{-5, true}, Case{3, false}, Case{-5, false}}) {
+    SCOPED_TRACE(c.cameraZ);
+    eye.SetPosition({0, 3, z + c.cameraZ});
+    Frame();
+    EXPECT_EQ(man->bonesInWorld(), c.in);
+    for (auto& bone : man->bones) {
+      EXPECT_EQ(bone->enabled(), c.in) << bone->gameObject().name;
+      EXPECT_EQ(bone->gameObject().GetComponent<engine::Collider>()->enabled(), c.in) << bone->gameObject().name;
+      EXPECT_TRUE(bone->isKinematic);
+    }
+    EXPECT_TRUE(man->gameObject().GetComponent<engine::Collider>()->enabled()) << "his trigger stays";
+  }
+}
+
+// Felled while his bones are out of the physics world, he falls all the same.
+TEST_F(TurretMan, AManFelledFromAfarFallsAsOneNear) {
+  StartManned();
+  engine::Transform& eye = engine::Camera::main(*scene)->transform();
+  eye.SetRotation(engine::Quat::Identity());
+  eye.SetPosition({0, 3, man->transform().position().z - TurelMan::kJoinDistance - 20});
+  Frame();
+  ASSERT_FALSE(man->bonesInWorld());
+  const float hips = man->bones[0]->position().y;
+  for (int hit = 0; hit < 3; ++hit) ShootMan(Blue());
+  ASSERT_FALSE(man->isActive);
+  EXPECT_TRUE(man->bonesInWorld());
+  for (auto& bone : man->bones) {
+    EXPECT_TRUE(bone->enabled() && !bone->isKinematic) << bone->gameObject().name;
+    EXPECT_TRUE(bone->gameObject().GetComponent<engine::Collider>()->enabled()) << bone->gameObject().name;
+  }
+  EXPECT_NE(man->bones[0]->position().y, hips) << "his body moves under physics";
+}
+
 // A fallen man falls on under physics while any of him is in view; once the camera has passed
 // every bone by more than its size, his bodies are switched off where they lie, colliders kept.
 TEST_F(TurretMan, AFallenManIsPutToRestOnceTheCameraHasPassedHim) {
