@@ -9,6 +9,8 @@
 #include "engine/assets/SceneLoader.h"
 #include "engine/math/Mesh.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
 #include "game/scenery/DistActivate.h"
 #include "game/scenery/HideNearCamera.h"
@@ -214,10 +216,11 @@ TEST(SceneryLoad, TheLoaderNamesWhatAMoverOrAFlockLacks) {
 }
 
 
-// An overhead piece the camera passes, or debris flying at it, is taken out of the picture while
-// it is nearer than the distance, and comes back beyond it; a piece that has left the tree (a
-// released one) is still covered, from further off.
-TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsThemBack) {
+// An overhead piece the camera passes, or debris flying at it, is left out of the frame's draw
+// list while it is nearer than the distance, and comes back beyond it; a piece that has left the
+// tree (a released one) is still covered, from further off. Only drawing changes: the renderers
+// stay enabled.
+TEST_F(SceneryFixture, HideNearCameraLeavesNearRenderersOutOfTheFrameAndBringsThemBack) {
   Start();
   engine::Camera* camera = engine::Camera::main(*scene);
   ASSERT_NE(camera, nullptr);
@@ -235,7 +238,18 @@ TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsT
   }
   Frame();
   parts[1]->transform().SetParent(nullptr, true);  // released from its turret after it started
-  const Vec3 eye = camera->transform().position();
+  const engine::Transform& eye = camera->transform();
+  // Both in view: one straight ahead, the other a little to the side.
+  const Vec3 ahead = eye.forward(), aside = (eye.forward() + eye.right() * 0.3f).Normalized();
+  // Whether the frame draws an instance at the renderer's place.
+  auto drawn = [&](const engine::MeshRenderer& r) {
+    engine::RenderList list;
+    list.Build(*scene, scene->Module<engine::RenderWorld>(), *camera, 16.0f / 9.0f, 256);
+    const Vec3 at = r.transform().position();
+    for (const engine::InstanceData& d : list.instances)
+      if ((Vec3{d.model[12], d.model[13], d.model[14]} - at).Magnitude() < 1e-3f) return true;
+    return false;
+  };
   struct Case {
     float gap;          // from the camera to the nearest point of each part
     bool shown, loose;  // the part in place, the released one
@@ -243,12 +257,12 @@ TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsT
   for (const Case c : {Case{10, true, true}, Case{7, true, false}, Case{4.1f, true, false}, Case{3.9f, false, false},
                        Case{0.5f, false, false}, Case{9, true, true}}) {
     SCOPED_TRACE(c.gap);
-    overhead.transform().SetPosition(eye + Vec3{0, 0, c.gap + 1});
-    parts[1]->transform().SetPosition(eye + Vec3{0, c.gap + 1, 0});
+    overhead.transform().SetPosition(eye.position() + ahead * (c.gap + 1));
+    parts[1]->transform().SetPosition(eye.position() + aside * (c.gap + 1));
     Frame();
-    EXPECT_EQ(parts[0]->enabled(), c.shown);
-    EXPECT_EQ(parts[1]->enabled(), c.loose) << "debris goes from further off";
-    EXPECT_EQ(hide->hiddenCount(), (c.shown ? 0 : 1) + (c.loose ? 0 : 1));
+    EXPECT_EQ(drawn(*parts[0]), c.shown);
+    EXPECT_EQ(drawn(*parts[1]), c.loose) << "debris goes from further off";
+    EXPECT_TRUE(parts[0]->enabled() && parts[1]->enabled()) << "drawing only";
   }
 }
 
