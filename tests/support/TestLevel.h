@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ecs/Systems.h"
 #include "engine/ecs/World.h"
+#include "engine/input/Input.h"
 #include "game/frame/Configuration.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunningGame.h"
@@ -33,6 +34,16 @@ inline const std::string& SuiteAssetsDir() {
   static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
   static const std::string path = dir.path();
   return path;
+}
+inline const std::string& TestAssetsDir() { return SuiteAssetsDir(); }
+
+// One engine frame of dt seconds, `feed`'s pointer events first, as the input layer feeds them at
+// the top of a real frame.
+template <class Feed>
+void FeedFrame(Feed feed, float dt) {
+  engine::Input::BeginFrame();
+  feed();
+  engine::FrameLoop::Frame(dt);
 }
 
 class TestLevel : public ::testing::Test {
