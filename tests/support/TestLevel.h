@@ -46,6 +46,25 @@ void FeedFrame(Feed feed, float dt) {
   engine::FrameLoop::Frame(dt);
 }
 
+// A broken scene of the suite's data (testdata/scenes/broken/<file>.json) and a part of the
+// message its load must give.
+struct BrokenCase {
+  const char* file;
+  const char* message;
+};
+// Each case's scene is refused by the real loader with its message among the mistakes.
+inline void ExpectEachRefused(const std::vector<BrokenCase>& cases) {
+  engine::SceneLoader loader(TestAssetsDir());
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    engine::SceneLoadResult r = loader.Load(std::string("testdata/scenes/broken/") + c.file + ".json");
+    EXPECT_FALSE(r.scene);
+    std::string all;
+    for (const std::string& e : r.errors) all += e + "\n";
+    EXPECT_NE(all.find(c.message), std::string::npos) << all;
+  }
+}
+
 class TestLevel : public ::testing::Test {
  protected:
   void SetUp() override {
