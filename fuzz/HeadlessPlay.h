@@ -14,6 +14,15 @@
 
 namespace fuzz {
 
+// The start of a target that plays scenes: quiet logs, the game's types, the assets mirror and a
+// scratch data folder.
+inline void StartScenePlay() {
+  QuietLog();
+  deflect::RegisterTypes();
+  AssetsMirror();
+  UseScratchDataDir();
+}
+
 // A scene may ask for another by build index; each run's shutdown forgets the list.
 inline void InstallGameBuildList() {
   std::string error;

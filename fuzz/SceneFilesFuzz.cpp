@@ -23,10 +23,7 @@ constexpr long kFrames = 30;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  deflect::RegisterTypes();
-  fuzz::AssetsMirror();
-  fuzz::UseScratchDataDir();
+  fuzz::StartScenePlay();
   fuzz::InstallGameBuildList();
   return 0;
 }

@@ -35,10 +35,7 @@ engine::InputScript TapAndDrag() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  deflect::RegisterTypes();
-  fuzz::AssetsMirror();
-  fuzz::UseScratchDataDir();
+  fuzz::StartScenePlay();
   return 0;
 }
 
