@@ -187,11 +187,6 @@ TEST_F(SceneryFixture, WaterWhoseRunnerIsGoneKeepsItsChildrenAsTheyAre) {
   EXPECT_TRUE(ChildrenOff(Object("PondFar")));
 }
 
-struct BrokenCase {
-  const char* file;
-  const char* message;
-};
-
 TEST(SceneryLoad, TheLoaderNamesWhatAMoverOrAFlockLacks) {
   RegisterEverything();
   const std::vector<BrokenCase> cases = {
@@ -204,15 +199,7 @@ TEST(SceneryLoad, TheLoaderNamesWhatAMoverOrAFlockLacks) {
       {"FlockWithEmptyBird", "'birds[1]' must be set"},
       {"FlockWithWrongPrefab", "'m_birdPrefab' must carry a Bird"},
   };
-  engine::SceneLoader loader(TestAssetsDir());
-  for (const BrokenCase& c : cases) {
-    SCOPED_TRACE(c.file);
-    engine::SceneLoadResult r = loader.Load(std::string("testdata/scenes/broken/") + c.file + ".json");
-    EXPECT_FALSE(r.scene);
-    std::string all;
-    for (const std::string& e : r.errors) all += e + "\n";
-    EXPECT_NE(all.find(c.message), std::string::npos) << all;
-  }
+  ExpectEachRefused(cases);
 }
 
 
