@@ -1,12 +1,8 @@
 #include "app/Course.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Startup.h"
+#include "app/Workers.h"
 #include "engine/save/DataDir.h"
 #include "game/course/Course.h"
 
@@ -144,58 +141,15 @@ namespace {
 // One proof run in a child process; whether the bot won, with the child's CPU time added.
 bool PlayProofRun(const AppOptions& base, const std::string& folder, const std::string& scene, const ProofRun& run,
                   double& cpu) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return false;
+  AppOptions o = BotRunOptions(base, run.profile, run.hz, run.seed);
+  o.assetsDir = folder;
+  o.scene = scene;
+  Worker worker;
+  if (!StartWorker(o, worker)) return false;
+  while (!ReadWorker(worker)) {
   }
-  if (pid == 0) {
-    ::close(fds[0]);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    AppOptions o;
-    o.headless = true;
-    o.autoplay = true;
-    o.bot = run.profile;
-    o.displayHz = run.hz;
-    o.seed = run.seed;
-    o.seedGiven = true;
-    o.assetsDir = folder;
-    o.scene = scene;
-    o.programPath = base.programPath;
-    std::ostringstream out, err;
-    Run(o, out, err);
-    const std::string line = out.str().substr(0, out.str().find('\n')) + "\n";
-    for (size_t done = 0; done < line.size();) {
-      const ssize_t n = ::write(fds[1], line.data() + done, line.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string line;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-    if (n > 0) {
-      line.append(chunk, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    break;
-  }
-  ::close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-  const nlohmann::json j = nlohmann::json::parse(line.substr(0, line.find('\n')), nullptr, false);
+  cpu += FinishWorker(worker);
+  const nlohmann::json j = nlohmann::json::parse(WorkerLine(worker), nullptr, false);
   return !j.is_discarded() && j.is_object() && j.value("state", "") == "won";
 }
 

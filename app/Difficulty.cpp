@@ -1,9 +1,6 @@
 #include "app/Difficulty.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,12 +12,12 @@
 #include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Startup.h"
+#include "app/Workers.h"
 #include "engine/assets/BuildList.h"
 #include "game/bot/Person.h"
 
@@ -36,62 +33,23 @@ struct Task {
   uint64_t seed = 1;
 };
 
-// A worker process playing one task, and what it has written back so far.
-struct Worker {
-  pid_t pid = -1;
-  int fd = -1;
+// A worker playing one task.
+struct TaskWorker {
+  Worker worker;
   size_t task = 0;
-  std::string line;
 };
-
-// The one summary line of a task's run, played in this process: the child's whole life.
-std::string PlayTask(const AppOptions& base, const DifficultyCell& cell, uint64_t seed) {
-  AppOptions o;
-  o.headless = true;
-  o.autoplay = true;
-  o.bot = cell.profile;
-  o.scene = std::to_string(cell.level);
-  o.displayHz = cell.hz;
-  o.seed = seed;
-  o.seedGiven = true;
-  o.assetsDir = base.assetsDir;
-  o.programPath = base.programPath;
-  o.width = base.width;
-  o.height = base.height;
-  std::ostringstream out, err;
-  Run(o, out, err);
-  const std::string text = out.str();
-  return text.substr(0, text.find('\n'));
-}
 
 // Starts a worker on task `index`; false when the system refuses a process or a pipe.
 bool Spawn(const AppOptions& options, const DifficultyTable& table, const std::vector<Task>& tasks, size_t index,
-           Worker& worker) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return false;
-  }
-  if (pid == 0) {
-    ::close(fds[0]);
-    // The game's own log lines would bury the progress bar; the line goes back through the pipe.
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    const std::string line = PlayTask(options, table[tasks[index].cell], tasks[index].seed) + "\n";
-    for (size_t done = 0; done < line.size();) {
-      const ssize_t n = ::write(fds[1], line.data() + done, line.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  worker = Worker{pid, fds[0], index, {}};
-  return true;
+           TaskWorker& worker) {
+  const DifficultyCell& cell = table[tasks[index].cell];
+  AppOptions o = BotRunOptions(options, cell.profile, cell.hz, tasks[index].seed);
+  o.scene = std::to_string(cell.level);
+  o.assetsDir = options.assetsDir;
+  o.width = options.width;
+  o.height = options.height;
+  worker.task = index;
+  return StartWorker(o, worker.worker);
 }
 
 // Adds a finished run's line to its cell.
@@ -205,12 +163,12 @@ int RunDifficulty(const AppOptions& options, std::ostream& out, std::ostream& er
       << "120 Hz, " << options.runs << " seeds a cell: " << tasks.size() << " runs on " << jobs << " workers\n";
 
   const auto from = std::chrono::steady_clock::now();
-  std::vector<Worker> workers;
+  std::vector<TaskWorker> workers;
   size_t next = 0, done = 0;
   double cpu = 0;
   while (done < tasks.size()) {
     while (workers.size() < jobs && next < tasks.size()) {
-      Worker w;
+      TaskWorker w;
       if (!Spawn(base, table, tasks, next, w)) {
         if (workers.empty()) {
           err << "\ndeflect: --difficulty: cannot start a worker process: " << std::strerror(errno) << "\n";
@@ -222,28 +180,17 @@ int RunDifficulty(const AppOptions& options, std::ostream& out, std::ostream& er
       ++next;
     }
     std::vector<pollfd> fds;
-    for (const Worker& w : workers) fds.push_back({w.fd, POLLIN, 0});
+    for (const TaskWorker& w : workers) fds.push_back({w.worker.fd, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
       err << "\ndeflect: --difficulty: " << std::strerror(errno) << "\n";
       return kExitFailure;
     }
     for (size_t i = fds.size(); i-- > 0;) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      Worker& w = workers[i];
-      char chunk[4096];
-      const ssize_t n = ::read(w.fd, chunk, sizeof chunk);
-      if (n > 0) {
-        w.line.append(chunk, static_cast<size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      ::close(w.fd);
-      int status = 0;
-      rusage usage{};
-      ::wait4(w.pid, &status, 0, &usage);
-      cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-      Count(table[tasks[w.task].cell], w.line.substr(0, w.line.find('\n')));
+      TaskWorker& w = workers[i];
+      if (!ReadWorker(w.worker)) continue;
+      cpu += FinishWorker(w.worker);
+      Count(table[tasks[w.task].cell], WorkerLine(w.worker));
       workers.erase(workers.begin() + static_cast<long>(i));
       ++done;
       if (bar) Progress(err, done, tasks.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());

@@ -58,6 +58,14 @@ inline void WriteBytes(const fs::path& path, const uint8_t* data, size_t size) {
   }
 }
 
+// Puts the input where a save reader loads it, with no set-aside copy of a broken file left over
+// from an earlier input.
+inline void PlaceSaveFile(const fs::path& file, const uint8_t* data, size_t size) {
+  std::error_code ec;
+  fs::remove(fs::path(file.string() + ".bad"), ec);
+  WriteBytes(file, data, size);
+}
+
 // A folder that holds a link to every entry of the real assets folder and a real subfolder
 // "fuzz" for the input, so that names inside the input resolve as they would in a level.
 inline const fs::path& AssetsMirror() {

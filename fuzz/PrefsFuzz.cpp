@@ -4,13 +4,13 @@
 // other keys hold, and what is written reads back the same.
 #include <climits>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/save/Prefs.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/JsonOracle.h"
 
 namespace {
 
@@ -29,15 +29,6 @@ struct Expected {
 // file the oracle does not judge, since either reading of them is fair.
 Expected Expect(const uint8_t* data, size_t size) {
   Expected e;
-  std::set<std::string> keys;
-  bool duplicate = false;
-  int deepest = 0;
-  auto watch = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    if (depth > deepest) deepest = depth;
-    if (event == nlohmann::json::parse_event_t::key && depth == 1 && !keys.insert(parsed.get<std::string>()).second)
-      duplicate = true;
-    return depth <= kJudgedDepth;
-  };
   // The JSON parser stops at a NUL byte as at the end of the input, yet JSON allows a raw NUL
   // nowhere: bytes after it are bytes after the value.
   if (std::memchr(data, 0, size)) {
@@ -45,9 +36,10 @@ Expected Expect(const uint8_t* data, size_t size) {
     e.judged = true;
     return e;
   }
-  e.object = nlohmann::json::parse(data, data + size, watch, /*allow_exceptions=*/false);
+  const fuzz::ParsedApart p = fuzz::ParseApart(data, size, kJudgedDepth);
+  e.object = p.value;
   e.whole = !e.object.is_discarded() && e.object.is_object();
-  e.judged = !duplicate && deepest <= kJudgedDepth;
+  e.judged = !p.duplicateKey && p.deepest <= kJudgedDepth;
   return e;
 }
 
@@ -65,10 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fuzz::fs::path file = engine::Prefs::FilePath();
-  std::error_code ec;
-  fuzz::fs::remove(fuzz::fs::path(file.string() + ".bad"), ec);
-  fuzz::WriteBytes(file, data, size);
+  fuzz::PlaceSaveFile(engine::Prefs::FilePath(), data, size);
   engine::Prefs::Reload();
 
   const Expected e = Expect(data, size);

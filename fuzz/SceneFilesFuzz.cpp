@@ -8,15 +8,13 @@
 #include <streambuf>
 #include <string>
 
-#include "app/Startup.h"
 #include "engine/assets/BuildList.h"
 #include "engine/assets/SceneLoader.h"
 #include "engine/core/JsonFile.h"
-#include "engine/input/Input.h"
-#include "engine/math/Random.h"
 #include "engine/save/Prefs.h"
 #include "fuzz/Archive.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/HeadlessPlay.h"
 
 namespace {
 
@@ -25,12 +23,8 @@ constexpr long kFrames = 30;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  deflect::RegisterTypes();
-  fuzz::AssetsMirror();
-  fuzz::UseScratchDataDir();
-  std::string error;
-  if (!engine::InstallBuildList(std::string(DEFLECT_ASSETS_DIR) + "/build.json", &error)) fuzz::Fail(error);
+  fuzz::StartScenePlay();
+  fuzz::InstallGameBuildList();
   return 0;
 }
 
@@ -60,17 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (result.scene) {
     engine::Prefs::Reload();
-    // The last run's shutdown forgot the build list; a scene may ask for another by index.
-    if (!engine::InstallBuildList(std::string(DEFLECT_ASSETS_DIR) + "/build.json", &problem)) fuzz::Fail(problem);
-    deflect::AppOptions options;
-    options.headless = true;
-    options.frames = kFrames;
+    fuzz::InstallGameBuildList();
     deflect::Startup startup;
-    engine::Random::Seed(1);
-    engine::Input::Reset();
-    engine::Input::SetScreenSize(options.width, options.height);
-    engine::SceneManager::SetActiveScene(std::move(result.scene));
-    deflect::RunHeadless(options, startup, quiet, quiet);
+    fuzz::PlayHeadless(std::move(result.scene), kFrames, startup);
   }
   engine::SceneManager::Shutdown();
   return 0;

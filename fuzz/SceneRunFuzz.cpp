@@ -8,13 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Startup.h"
-#include "engine/assets/BuildList.h"
 #include "engine/assets/SceneLoader.h"
-#include "engine/input/Input.h"
-#include "engine/math/Random.h"
 #include "engine/save/Prefs.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/HeadlessPlay.h"
 #include "game/frame/GameState.h"
 
 namespace {
@@ -38,10 +35,7 @@ engine::InputScript TapAndDrag() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::QuietLog();
-  deflect::RegisterTypes();
-  fuzz::AssetsMirror();
-  fuzz::UseScratchDataDir();
+  fuzz::StartScenePlay();
   return 0;
 }
 
@@ -52,23 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   fuzz::fs::remove(engine::Prefs::FilePath(), ec);
   engine::Prefs::Reload();
-  std::string error;
-  if (!engine::InstallBuildList(std::string(DEFLECT_ASSETS_DIR) + "/build.json", &error)) fuzz::Fail(error);
+  fuzz::InstallGameBuildList();
 
   engine::SceneLoadResult result = engine::SceneLoader(assets.string()).Load("fuzz/input.json");
   if (result.scene) {
-    deflect::AppOptions options;
-    options.headless = true;
-    options.frames = kFrames;
     deflect::Startup startup;
     startup.script = TapAndDrag();
-    engine::Random::Seed(1);
-    engine::Input::Reset();
-    engine::Input::SetScreenSize(options.width, options.height);
-    engine::SceneManager::SetActiveScene(std::move(result.scene));
-    fuzz::NullBuffer sink;
-    std::ostream quiet(&sink);
-    deflect::RunHeadless(options, startup, quiet, quiet);
+    fuzz::PlayHeadless(std::move(result.scene), kFrames, startup);
   }
   engine::SceneManager::Shutdown();
   return 0;

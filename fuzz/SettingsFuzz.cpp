@@ -3,7 +3,6 @@
 // true or false reads as that whatever the other keys hold, and what is written is never larger
 // than the reader's ceiling, reads back with the new switch, and keeps every other switch.
 #include <cstring>
-#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "engine/save/Prefs.h"
 #include "engine/save/Settings.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/JsonOracle.h"
 
 namespace {
 
@@ -27,17 +27,9 @@ struct Expected {
 Expected Expect(const uint8_t* data, size_t size) {
   Expected e;
   if (size > engine::kSettingsMaxBytes || std::memchr(data, 0, size)) return e;
-  std::set<std::string> keys;
-  bool duplicate = false;
-  int deepest = 0;
-  auto watch = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    if (depth > deepest) deepest = depth;
-    if (event == nlohmann::json::parse_event_t::key && depth == 1 && !keys.insert(parsed.get<std::string>()).second)
-      duplicate = true;
-    return depth <= engine::kSettingsMaxDepth;
-  };
-  e.object = nlohmann::json::parse(data, data + size, watch, /*allow_exceptions=*/false);
-  e.judged = !duplicate && deepest <= engine::kSettingsMaxDepth && e.object.is_object();
+  const fuzz::ParsedApart p = fuzz::ParseApart(data, size, engine::kSettingsMaxDepth);
+  e.object = p.value;
+  e.judged = !p.duplicateKey && p.deepest <= engine::kSettingsMaxDepth && e.object.is_object();
   return e;
 }
 
@@ -51,9 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::fs::path file = engine::Settings::FilePath();
-  std::error_code ec;
-  fuzz::fs::remove(fuzz::fs::path(file.string() + ".bad"), ec);
-  fuzz::WriteBytes(file, data, size);
+  fuzz::PlaceSaveFile(file, data, size);
   engine::Prefs::Reload();
   engine::Settings::Reload();
 
@@ -71,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first-play hint's write, then a new launch.
   const bool on = size > 0 && (data[0] & 1);
   if (!engine::Settings::SetBool("hintSeen", on)) fuzz::Fail("the settings could not be written");
+  std::error_code ec;
   if (fuzz::fs::file_size(file, ec) > engine::kSettingsMaxBytes) fuzz::Fail("a write made a file the reader refuses");
   engine::Settings::Reload();
   if (engine::Settings::GetBool("hintSeen", !on) != on) fuzz::Fail("what was written did not read back");

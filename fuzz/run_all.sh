@@ -4,6 +4,7 @@
 # BUILD/crashes/TARGET/ and its log under BUILD/fuzz-logs/. Exit 1 when any target found one.
 #   run_all.sh BUILD SECONDS JOBS TARGET...
 set -uo pipefail
+. "$(dirname "$0")/../tests/support/parallel.sh"
 build=$1 seconds=$2 jobs=$3
 shift 3
 out="$build/fuzz"
@@ -19,16 +20,7 @@ fuzz_one() {
 }
 
 echo "Fuzzing ${#@} targets for $seconds s each, $jobs at a time; crashes go to $build/crashes/"
-running=0
-for t in "$@"; do
-  fuzz_one "$t" &
-  running=$((running + 1))
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n
-    running=$((running - 1))
-  fi
-done
-wait
+run_parallel "$jobs" fuzz_one "$@"
 
 status=0
 printf '%-14s %12s %10s %8s  %s\n' target executions exec/s rss_mb result

@@ -5,6 +5,7 @@
 # (a leak that grows with play shows across passes even when each pass ends tidily).
 #   tests/soak.sh PROGRAM PASSES [JOBS]     (SOAK_LEVELS, default 1-8; SOAK_MARGIN_PERCENT, default 10)
 set -uo pipefail
+. "$(dirname "$0")/support/parallel.sh"
 program=$1 passes=$2 jobs=${3:-2}
 levels=${SOAK_LEVELS:-1-8}
 margin=${SOAK_MARGIN_PERCENT:-10}
@@ -24,16 +25,7 @@ one_pass() {
 
 echo "Soak: levels $levels, $passes passes, $jobs at a time, under $program"
 start=$SECONDS
-running=0
-for seed in $(seq 1 "$passes"); do
-  one_pass "$seed" &
-  running=$((running + 1))
-  if [ "$running" -ge "$jobs" ]; then
-    wait -n
-    running=$((running - 1))
-  fi
-done
-wait
+run_parallel "$jobs" one_pass $(seq 1 "$passes")
 
 status=0 failed=0
 first_kb= last_kb=

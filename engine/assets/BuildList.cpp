@@ -121,11 +121,7 @@ bool ReadBuildList(const std::string& path, BuildList& out, std::string* error) 
   };
   nlohmann::json j;
   std::string problem;
-  switch (ReadJsonFile(path, j, problem)) {
-    case JsonFileStatus::Ok: break;
-    case JsonFileStatus::CannotOpen: return fail("cannot open the build file: " + problem);
-    case JsonFileStatus::Malformed: return fail("bad JSON: " + problem);
-  }
+  if (!ReadJsonFileFor("the build file", path, j, problem)) return fail(problem);
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     return fail("a build file is {\"scenes\": [\"scenes/Loader.json\", ...]}");
   for (auto& [key, value] : j.items())
@@ -238,9 +234,8 @@ int CheckScenes(const std::string& target, std::ostream& out) {
       const std::string rel = relEc ? f.generic_string() : relPath.generic_string();
       nlohmann::json j;
       std::string problem;
-      const JsonFileStatus status = ReadJsonFile(f.string(), j, problem);
-      if (status != JsonFileStatus::Ok) {
-        report(rel + ": " + (status == JsonFileStatus::CannotOpen ? "cannot open the file: " : "bad JSON: ") + problem);
+      if (!ReadJsonFileFor("the file", f.string(), j, problem)) {
+        report(rel + ": " + problem);
         continue;
       }
       // Colour, configuration, curve, layer and build files are checked by the

@@ -160,4 +160,14 @@ JsonFileStatus ReadJsonFile(const std::string& path, nlohmann::json& out, std::s
   return ParseJsonText(text, out, problem, maxDepth);
 }
 
+bool ReadJsonFileFor(const std::string& what, const std::string& path, nlohmann::json& out, std::string& message) {
+  std::string problem;
+  switch (ReadJsonFile(path, out, problem)) {
+    case JsonFileStatus::Ok: return true;
+    case JsonFileStatus::CannotOpen: message = "cannot open " + what + ": " + problem; break;
+    case JsonFileStatus::Malformed: message = "bad JSON: " + problem; break;
+  }
+  return false;
+}
+
 }  // namespace engine

@@ -34,6 +34,10 @@ enum class JsonFileStatus { Ok, CannotOpen, Malformed };
 JsonFileStatus ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& problem,
                             size_t maxBytes = kMaxJsonFileBytes, int maxDepth = kMaxJsonDepth);
 
+// ReadJsonFile for a loader that reports either failure in one message: "cannot open <what>: ..."
+// or "bad JSON: ...", without the file name. `what` names the kind of file ("the layer file").
+bool ReadJsonFileFor(const std::string& what, const std::string& path, nlohmann::json& out, std::string& message);
+
 // Parses text already in memory with the same checks (fuzzing, tests).
 JsonFileStatus ParseJsonText(const std::string& text, nlohmann::json& out, std::string& problem,
                              int maxDepth = kMaxJsonDepth);

@@ -35,11 +35,7 @@ bool Layers::Load(const std::string& path, std::string* error) {
   };
   nlohmann::json j;
   std::string problem;
-  switch (ReadJsonFile(path, j, problem)) {
-    case JsonFileStatus::Ok: break;
-    case JsonFileStatus::CannotOpen: return fail("cannot open the layer file: " + problem);
-    case JsonFileStatus::Malformed: return fail("bad JSON: " + problem);
-  }
+  if (!ReadJsonFileFor("the layer file", path, j, problem)) return fail(problem);
   if (!j.is_object()) return fail(std::string("the layer file must hold an object, not ") + j.type_name());
   LayerTable t;
   if (j.contains("names")) {

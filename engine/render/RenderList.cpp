@@ -140,13 +140,14 @@ void RenderList::Build(const Scene& scene, const RenderWorld& world, const Camer
     Mat4 m = WorldMatrix(r->transform());
     Vec3 c = m.MultiplyPoint(r->mesh->boundsCenter);
     float rad = r->mesh->boundsRadius * MaxScale(m);
+    const float nearest = (c - cameraPosition).Magnitude() - rad;
+    if (r->hideNearCamera > 0 && nearest < r->hideNearCamera) continue;
     bool visible = mat.color.a > 0 && frustum.Sphere(c, rad);
     bool casts = shadow.enabled && r->castShadows && mat.color.a > 0 && shadowFrustum.Sphere(c, rad);
     if (!visible && !casts) continue;
     Color color = mat.color;
     if (r->fadeNearCamera > 0) {
       const float half = 0.5f * r->fadeNearCamera;
-      const float nearest = (c - cameraPosition).Magnitude() - rad;
       color.a *= std::clamp((nearest - half) / half, 0.15f, 1.0f);
     }
     items.push_back({r, m, color, mat.renderQueue, Dot(c - cameraPosition, fwd), visible, casts});

@@ -22,7 +22,8 @@ void RegisterRenderTypes() {
       .Field("material", &Renderer::sharedMaterial)
       .Field("castShadows", &Renderer::castShadows)
       .Field("receiveShadows", &Renderer::receiveShadows)
-      .Field("fadeNearCamera", &Renderer::fadeNearCamera);
+      .Field("fadeNearCamera", &Renderer::fadeNearCamera)
+      .Field("hideNearCamera", &Renderer::hideNearCamera);
   TypeRegistry::Register<MeshRenderer>("MeshRenderer").Base<Renderer>().Field("mesh", &MeshRenderer::mesh);
   TypeRegistry::Register<LineRenderer>("LineRenderer")
       .Base<Renderer>()

@@ -9,7 +9,12 @@
 namespace engine {
 
 Renderer::Renderer(const Renderer& o)
-    : Component(o), sharedMaterial(o.sharedMaterial), castShadows(o.castShadows), receiveShadows(o.receiveShadows) {
+    : Component(o),
+      sharedMaterial(o.sharedMaterial),
+      castShadows(o.castShadows),
+      receiveShadows(o.receiveShadows),
+      fadeNearCamera(o.fadeNearCamera),
+      hideNearCamera(o.hideNearCamera) {
   if (o.instance_ && o.sharedMaterial.get() == o.instance_) {
     sharedMaterial = std::make_shared<Material>(*o.sharedMaterial);
     instance_ = sharedMaterial.get();

@@ -25,6 +25,10 @@ class Renderer : public Component {
   // faint 15% at half the distance, so an overhead structure the camera passes does not fill the
   // screen. 0 (the default) never fades. Shadows are unchanged.
   float fadeNearCamera = 0;
+  // Closer to the camera than this (world units, to the nearest point of its bounding sphere),
+  // the renderer is not drawn at all, nor does it cast a shadow. 0 (the default) never hides.
+  // Measured where the frame is built, so a run that draws nothing pays nothing for it.
+  float hideNearCamera = 0;
 
   // This renderer's own material: copied from sharedMaterial on first call, so
   // changing it touches this renderer only.

@@ -97,10 +97,23 @@ bool InView(const engine::Handle<T>& h) {
   return h && h->gameObject().activeInHierarchy();
 }
 
-// The standing ones of a list of pieces.
-void Standing(const std::vector<engine::Handle<WallPiece>>& pieces, std::vector<Sight::Piece>& out) {
-  for (const engine::Handle<WallPiece>& piece : pieces)
-    if (piece && piece->_isCol) out.push_back({piece->transform().position(), piece->transform().lossyScale() * 0.5f});
+// The standing ones of a list of pieces, their places read again only where they moved.
+template <class Brick>
+void Standing(const std::vector<engine::Handle<WallPiece>>& pieces, std::vector<Brick>& known,
+              std::vector<Sight::Piece>& out) {
+  known.resize(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const WallPiece* piece = pieces[i].Get();
+    if (!piece || !piece->_isCol) continue;
+    const engine::Transform& t = piece->transform();
+    Brick& b = known[i];
+    if (!b.read || t.ChangedSince(b.readAt)) {
+      b.readAt = engine::Transform::Clock();
+      b.read = true;
+      b.piece = {t.position(), t.lossyScale() * 0.5f};
+    }
+    out.push_back(b.piece);
+  }
 }
 
 void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<TurelMan>>& men, Sight& sight) {
@@ -124,8 +137,9 @@ void LookAtTurrets(engine::ecs::World& world, const std::vector<engine::Handle<T
   }
 }
 
+template <class Brick>
 void LookAtFlyingThings(const GameData& data, const std::vector<engine::Handle<Wall>>& walls,
-                        const std::vector<bool>& gates,
+                        const std::vector<bool>& gates, std::vector<std::vector<Brick>>& bricks,
                         const std::vector<engine::Handle<WallNew>>& stagedWalls,
                         const std::vector<engine::Handle<KinematicSwitcherSmall>>& tolls, Sight& sight) {
   for (const engine::Handle<Bullet>& b : data.bullets) {
@@ -137,7 +151,7 @@ void LookAtFlyingThings(const GameData& data, const std::vector<engine::Handle<W
     if (!InView(w) || !w->isCount) continue;
     Sight::WallAhead seen;
     seen.position = w->transform().position();
-    Standing(w->_ruins, seen.bricks);
+    Standing(w->_ruins, bricks[i], seen.bricks);
     seen.gate = gates[i];
     sight.walls.push_back(std::move(seen));
   }
@@ -177,6 +191,7 @@ bool Eyes::Find(const engine::Scene& scene) {
   gates_.clear();
   for (const engine::Handle<Wall>& w : walls_)
     gates_.push_back(w && w->gameObject().GetComponentInChildren<KinematicSwitcher>(true) != nullptr);
+  bricks_.assign(walls_.size(), {});
   stagedWalls_ = AllOf<WallNew>(scene);
   tolls_ = AllOf<KinematicSwitcherSmall>(scene);
   return true;
@@ -195,7 +210,7 @@ Sight Eyes::Look(const engine::Scene& scene, long frame, double time, int width,
   LookAtScreens(scene, *data, world, width, height, sight);
   LookAtRing(*player, sight);
   LookAtTurrets(world, men_, sight);
-  LookAtFlyingThings(*data, walls_, gates_, stagedWalls_, tolls_, sight);
+  LookAtFlyingThings(*data, walls_, gates_, bricks_, stagedWalls_, tolls_, sight);
   return sight;
 }
 

@@ -5,6 +5,7 @@
 //
 // Angles are yaws about the vertical axis in degrees, measured as atan2(x, z): 0 is straight
 // ahead (+z, the way the runner runs), positive towards +x.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -97,6 +98,15 @@ class Eyes {
   std::vector<engine::Handle<TurelMan>> men_;    // in the scene's order
   std::vector<engine::Handle<Wall>> walls_;
   std::vector<bool> gates_;  // by wall: whether it is a gate held up by a switch
+  // By wall and piece: where each brick was when last read, and the transforms' clock then. A
+  // brick in place seldom moves, so its place is read again only when its transform (or one
+  // above it) changed since: the walk up its parents is what a look cost.
+  struct Brick {
+    uint64_t readAt = 0;
+    bool read = false;
+    Sight::Piece piece;
+  };
+  std::vector<std::vector<Brick>> bricks_;
   std::vector<engine::Handle<KinematicSwitcherSmall>> tolls_;
   std::vector<engine::Handle<WallNew>> stagedWalls_;
 };

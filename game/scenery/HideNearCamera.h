@@ -1,7 +1,9 @@
 #pragma once
-// Switches the renderers of an object's tree off while they are nearer the main camera than
-// `distance`, and on again beyond it: an overhead turret the camera passes over, or a broken
-// piece flying at the camera, never fills the screen. Drawing only: bodies and colliders stay.
+// Keeps the renderers of an object's tree out of the picture while they are nearer the camera
+// than `distance`: an overhead turret the camera passes over, or a broken piece flying at the
+// camera, never fills the screen. Drawing only: bodies, colliders and the renderers' own enabled
+// flags stay as they are, and the distance is measured where the frame is built
+// (Renderer::hideNearCamera), so a run that draws nothing pays nothing for it.
 // Pieces keep their place in the list when they leave the tree (a released piece is detached),
 // so debris is covered wherever it flies, from further off than the pieces in place.
 #include <vector>
@@ -10,7 +12,8 @@
 
 namespace engine {
 class MeshRenderer;
-}
+class Transform;
+}  // namespace engine
 
 namespace Dravent {
 
@@ -24,17 +27,20 @@ class HideNearCamera : public engine::BehaviourT<HideNearCamera> {
   // player must read): flying loose, it is taken away from further off.
   float debrisDistance = 9;
 
-  // Collects the mesh renderers at and below this object.
+  // Collects the mesh renderers at and below this object and gives them the distance.
   void Start() override;
-  // After the camera has moved for the frame: hides the near ones, shows the rest.
+  // A renderer whose parent changed since the last look is measured as debris once it is out
+  // of the tree, and as a piece in place while in it. Costs a pointer compare a renderer.
   void LateUpdate() override;
 
-  // How many of its renderers are hidden now.
-  int hiddenCount() const { return hidden_; }
-
  private:
-  std::vector<engine::Handle<engine::MeshRenderer>> renderers_;
-  int hidden_ = 0;
+  struct Entry {
+    engine::Handle<engine::MeshRenderer> renderer;
+    // The renderer's parent when last looked at, only ever compared: a parent destroyed since
+    // takes the renderer with it, unless it was detached first, which the compare sees.
+    const engine::Transform* parent = nullptr;
+  };
+  std::vector<Entry> entries_;
 };
 
 }  // namespace Dravent

@@ -34,6 +34,10 @@ void WallPiece::Init(engine::ecs::World& world, std::function<void()> progress) 
   data.collider = gameObject().GetComponent<engine::Collider>();
   if (engine::Transform* parent = transform().parent()) data.expCenter = &parent->gameObject();
   data.startVelocity = startVelocity;
+  // Held in place, the piece needs no body: its collider is then a static solid, which bullets,
+  // the runner's trigger and the shields meet as they met the kinematic body, while the physics
+  // step no longer carries a body that never moves. The release switches the body back on.
+  if (data.rigidbody) data.rigidbody->SetEnabled(false);
 }
 
 void WallPiece::DestroyPiece() {

@@ -1,7 +1,8 @@
 #pragma once
 // One breakable piece of a Wall or a turret. Armed by its owner at start-up (tagged "Wall", so
-// the runner dies on touching it); the first bullet that hits it releases it and counts one hit
-// for the owner. Released pieces are handed to WallsBreakingSystem through their entity.
+// the runner dies on touching it, and held without a body: its Rigidbody is switched off until
+// the release); the first bullet that hits it releases it and counts one hit for the owner.
+// Released pieces are handed to WallsBreakingSystem through their entity.
 #include <functional>
 
 #include "engine/core/Component.h"

@@ -54,9 +54,11 @@ void WallsBreakingSystem::Run(engine::ecs::Systems& systems) {
     engine::Vec3 centre;
     const bool hasCentre = CentreOf(piece, centre);
 
-    // Release: still held in place, so it leaves its wall and falls under physics from here.
-    if (body && body->isKinematic) {
+    // Release: still held in place (with its body switched off, see WallPiece::Init), so it
+    // leaves its wall and falls under physics from here.
+    if (body && (body->isKinematic || !body->enabled())) {
       body->transform().SetParent(nullptr, true);
+      body->SetEnabled(true);
       body->SetKinematic(false);
       if (piece.startVelocity && hasCentre) body->AddExplosionForce(1000, centre, 2, 1, engine::ForceMode::Force);
       if (auto* dust = go->GetComponentInChildren<engine::ParticleSystem>()) dust->Play();

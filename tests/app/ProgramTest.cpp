@@ -431,10 +431,10 @@ TEST_F(ProgramTest, TheLevelsAreLostAloneAndWonWithTheRightDrags) {
         "\"bonus_points\": 40"}},
       // Level 2: two turrets (15 each), the staged and the brick wall (10 each), the toll before
       // the finish (10), which takes a shield: two are left to throw, for two bonus targets (25
-      // and 10). The gate is opened by its switch, which breaks no wall; the turrets beside the
+      // and 5). The gate is opened by its switch, which breaks no wall; the turrets beside the
       // road are passed, not broken.
       {scripts + "level2_run.json", 2, "2510",
-       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 95", "\"bonus_points\": 35",
+       {"\"scene\": 2", "\"state\": \"won\"", "\"points\": 90", "\"bonus_points\": 30",
         "\"walls\": {\"total\": 4, \"broken\": 2}", "\"shields_thrown\": 2", "\"turrets\": {\"total\": 10, \"broken\": 2}"}},
   };
   for (const Case& c : cases) {

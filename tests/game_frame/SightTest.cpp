@@ -16,6 +16,7 @@
 #include "game/turrets/TurelMan.h"
 #include "game/walls/Wall.h"
 #include "game/walls/WallNew.h"
+#include "game/walls/WallPiece.h"
 
 namespace Dravent {
 namespace {
@@ -33,14 +34,24 @@ std::string Text(Vec3 v) {
 struct Searched {
   std::vector<Sight::FlyingBullet> bullets;
   std::vector<Vec3> walls;
+  std::vector<std::vector<Sight::Piece>> bricks;  // by wall: the bricks still standing
   std::vector<std::pair<Vec3, Vec3>> men;  // muzzle, man
 
   explicit Searched(const engine::Scene& scene) {
     for (const Bullet* b : scene.FindObjectsOfType<Bullet>())
       if (b->rb) bullets.push_back({b->colorId, b->turelId, b->transform().position(), b->rb->velocity()});
-    for (const Wall* w : scene.FindObjectsOfType<Wall>())
-      if (w->isCount) walls.push_back(w->transform().position());
-    for (const WallNew* w : scene.FindObjectsOfType<WallNew>()) walls.push_back(w->transform().position());
+    for (const Wall* w : scene.FindObjectsOfType<Wall>()) {
+      if (!w->isCount) continue;
+      walls.push_back(w->transform().position());
+      bricks.emplace_back();
+      for (const auto& piece : w->_ruins)
+        if (piece && piece->_isCol)
+          bricks.back().push_back({piece->transform().position(), piece->transform().lossyScale() * 0.5f});
+    }
+    for (const WallNew* w : scene.FindObjectsOfType<WallNew>()) {
+      walls.push_back(w->transform().position());
+      bricks.emplace_back();
+    }
     for (const TurelMan* man : scene.FindObjectsOfType<TurelMan>())
       if (man->isActive && man->_turel && man->_turel->_bulletStart)
         men.emplace_back(man->_turel->_bulletStart->position(), man->transform().position());
@@ -57,9 +68,19 @@ struct Searched {
     }
     if (seen.walls.size() != walls.size())
       return ::testing::AssertionFailure() << seen.walls.size() << " walls seen, " << walls.size() << " standing";
-    for (size_t i = 0; i < walls.size(); ++i)
+    for (size_t i = 0; i < walls.size(); ++i) {
       if (seen.walls[i].position != walls[i])
         return ::testing::AssertionFailure() << "wall " << i << " seen at " << Text(seen.walls[i].position);
+      if (seen.walls[i].bricks.size() != bricks[i].size())
+        return ::testing::AssertionFailure() << "wall " << i << ": " << seen.walls[i].bricks.size() << " bricks seen, "
+                                             << bricks[i].size() << " standing";
+      for (size_t k = 0; k < bricks[i].size(); ++k)
+        if (seen.walls[i].bricks[k].position != bricks[i][k].position ||
+            seen.walls[i].bricks[k].halfSize != bricks[i][k].halfSize)
+          return ::testing::AssertionFailure() << "wall " << i << " brick " << k << " seen at "
+                                               << Text(seen.walls[i].bricks[k].position) << ", standing at "
+                                               << Text(bricks[i][k].position);
+    }
     for (const Sight::Turret& t : seen.turrets) {
       const Vec3* man = nullptr;
       for (const auto& [muzzle, at] : men)
@@ -122,7 +143,8 @@ TEST_F(SightTest, TheStartTheRunAndALossAreSeenForWhatTheyAre) {
 
 // The second level has men at their turrets, staged and brick walls; the first level after it is
 // a new game with other turrets and its one wall, which the same eyes must find, though the wall
-// stands on an inactive object when they first look (seen only once it is active).
+// stands on an inactive object when they first look (seen only once it is active), and though it
+// is moved once they have seen its bricks.
 TEST_F(SightTest, KeptEyesSeeWhatASearchOfTheWholeSceneFinds) {
   Services::levelNumber = Services::sceneNumber = 2;
   Load(2);
@@ -140,8 +162,10 @@ TEST_F(SightTest, KeptEyesSeeWhatASearchOfTheWholeSceneFinds) {
   Play(300);
   EXPECT_EQ(maxWalls_, 0);
   wall.SetActive(true);
-  Play(1200);
+  Play(30);
   EXPECT_EQ(maxWalls_, 1);
+  wall.transform().SetPosition(wall.transform().position() + Vec3{0.25f, 0, 0});
+  Play(1170);
 }
 
 }  // namespace

@@ -54,8 +54,6 @@ class SystemsDriver : public engine::BehaviourT<SystemsDriver> {
   void Update() override { update->Run(); }
 };
 
-inline const std::string& TestAssetsDir() { return SuiteAssetsDir(); }
-
 class LevelFixture : public TestLevel {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
@@ -103,9 +101,7 @@ class LevelFixture : public TestLevel {
   // One frame; the pointer events are fed first, as the input layer does at the top of a frame.
   template <class Feed>
   void Frame(Feed feed, float dt = kDt) {
-    engine::Input::BeginFrame();
-    feed();
-    engine::FrameLoop::Frame(dt);
+    FeedFrame(feed, dt);
   }
   void Frame(float dt = kDt) { Frame([] {}, dt); }
 

@@ -9,6 +9,8 @@
 #include "engine/assets/SceneLoader.h"
 #include "engine/math/Mesh.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
 #include "game/scenery/DistActivate.h"
 #include "game/scenery/HideNearCamera.h"
@@ -185,11 +187,6 @@ TEST_F(SceneryFixture, WaterWhoseRunnerIsGoneKeepsItsChildrenAsTheyAre) {
   EXPECT_TRUE(ChildrenOff(Object("PondFar")));
 }
 
-struct BrokenCase {
-  const char* file;
-  const char* message;
-};
-
 TEST(SceneryLoad, TheLoaderNamesWhatAMoverOrAFlockLacks) {
   RegisterEverything();
   const std::vector<BrokenCase> cases = {
@@ -202,22 +199,15 @@ TEST(SceneryLoad, TheLoaderNamesWhatAMoverOrAFlockLacks) {
       {"FlockWithEmptyBird", "'birds[1]' must be set"},
       {"FlockWithWrongPrefab", "'m_birdPrefab' must carry a Bird"},
   };
-  engine::SceneLoader loader(TestAssetsDir());
-  for (const BrokenCase& c : cases) {
-    SCOPED_TRACE(c.file);
-    engine::SceneLoadResult r = loader.Load(std::string("testdata/scenes/broken/") + c.file + ".json");
-    EXPECT_FALSE(r.scene);
-    std::string all;
-    for (const std::string& e : r.errors) all += e + "\n";
-    EXPECT_NE(all.find(c.message), std::string::npos) << all;
-  }
+  ExpectEachRefused(cases);
 }
 
 
-// An overhead piece the camera passes, or debris flying at it, is taken out of the picture while
-// it is nearer than the distance, and comes back beyond it; a piece that has left the tree (a
-// released one) is still covered, from further off.
-TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsThemBack) {
+// An overhead piece the camera passes, or debris flying at it, is left out of the frame's draw
+// list while it is nearer than the distance, and comes back beyond it; a piece that has left the
+// tree (a released one) is still covered, from further off. Only drawing changes: the renderers
+// stay enabled.
+TEST_F(SceneryFixture, HideNearCameraLeavesNearRenderersOutOfTheFrameAndBringsThemBack) {
   Start();
   engine::Camera* camera = engine::Camera::main(*scene);
   ASSERT_NE(camera, nullptr);
@@ -235,7 +225,18 @@ TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsT
   }
   Frame();
   parts[1]->transform().SetParent(nullptr, true);  // released from its turret after it started
-  const Vec3 eye = camera->transform().position();
+  const engine::Transform& eye = camera->transform();
+  // Both in view: one straight ahead, the other a little to the side.
+  const Vec3 ahead = eye.forward(), aside = (eye.forward() + eye.right() * 0.3f).Normalized();
+  // Whether the frame draws an instance at the renderer's place.
+  auto drawn = [&](const engine::MeshRenderer& r) {
+    engine::RenderList list;
+    list.Build(*scene, scene->Module<engine::RenderWorld>(), *camera, 16.0f / 9.0f, 256);
+    const Vec3 at = r.transform().position();
+    for (const engine::InstanceData& d : list.instances)
+      if ((Vec3{d.model[12], d.model[13], d.model[14]} - at).Magnitude() < 1e-3f) return true;
+    return false;
+  };
   struct Case {
     float gap;          // from the camera to the nearest point of each part
     bool shown, loose;  // the part in place, the released one
@@ -243,23 +244,13 @@ TEST_F(SceneryFixture, HideNearCameraTakesNearRenderersOutOfThePictureAndBringsT
   for (const Case c : {Case{10, true, true}, Case{7, true, false}, Case{4.1f, true, false}, Case{3.9f, false, false},
                        Case{0.5f, false, false}, Case{9, true, true}}) {
     SCOPED_TRACE(c.gap);
-    overhead.transform().SetPosition(eye + Vec3{0, 0, c.gap + 1});
-    parts[1]->transform().SetPosition(eye + Vec3{0, c.gap + 1, 0});
+    overhead.transform().SetPosition(eye.position() + ahead * (c.gap + 1));
+    parts[1]->transform().SetPosition(eye.position() + aside * (c.gap + 1));
     Frame();
-    EXPECT_EQ(parts[0]->enabled(), c.shown);
-    EXPECT_EQ(parts[1]->enabled(), c.loose) << "debris goes from further off";
-    EXPECT_EQ(hide->hiddenCount(), (c.shown ? 0 : 1) + (c.loose ? 0 : 1));
+    EXPECT_EQ(drawn(*parts[0]), c.shown);
+    EXPECT_EQ(drawn(*parts[1]), c.loose) << "debris goes from further off";
+    EXPECT_TRUE(parts[0]->enabled() && parts[1]->enabled()) << "drawing only";
   }
-  // A renderer with nothing to draw has no size to measure: it is passed over, as it is.
-  engine::GameObject& empty = *scene->CreateGameObject("Empty", &overhead.transform());
-  engine::MeshRenderer* blank = empty.AddComponent<engine::MeshRenderer>();
-  auto* again = scene->CreateGameObject("Overhead2")->AddComponent<HideNearCamera>();
-  empty.transform().SetParent(&again->transform(), false);
-  again->distance = 4;
-  again->transform().SetPosition(eye + Vec3{0, 0, 1});
-  Frame();
-  EXPECT_TRUE(blank->enabled());
-  EXPECT_EQ(again->hiddenCount(), 0);
 }
 
 }  // namespace

@@ -21,44 +21,24 @@
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
 #include "game/player/Player.h"
-#include "tests/support/TestLevel.h"
+#include "tests/support/CourseLevel.h"
 
 namespace Dravent::testing {
 
 using engine::Vec3;
 
-inline const std::string& TestAssetsDir() { return SuiteAssetsDir(); }
-
-class SceneryFixture : public TestLevel {
+class SceneryFixture : public CourseLevel {
  protected:
-  static constexpr float kDt = 0.02f;  // one physics step per frame
-
-  void SetUp() override {
-    TestLevel::SetUp();
-    LoadLayers(std::string(DEFLECT_TEST_ASSETS) + "/layers.json");
-    config->playerHP = 3;
-  }
-
-  void TearDown() override {
-    if (init) init->Destroy();
-    TestLevel::TearDown();
-  }
-
   // Loads the course, lets `edit` adjust it before start-up, then wires it. Nothing has had its
   // first frame yet, so start steps run in the first Frame.
   void Start(const std::function<void(engine::Scene&)>& edit = [](engine::Scene&) {}) {
-    edit(LoadScene("Scenery.json"));
-    Wire();
-    init = NewGroup();
-    init->Add(std::make_unique<GameLoadSystem>());
+    LoadAndWire("Scenery.json", edit);
     init->Init();
   }
 
   void Frame(int n = 1, float dt = kDt) { Step(n, dt); }
 
   engine::Transform& runner() { return data.scene->player->transform(); }
-
-  std::unique_ptr<engine::ecs::Systems> init;
 };
 
 }  // namespace Dravent::testing

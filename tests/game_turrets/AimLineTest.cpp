@@ -26,6 +26,7 @@ struct SightCase {
   int faced;     // colour id of the shield turned towards the turret
   float runnerZ; // the muzzle is near z = 10
   bool shown;
+  float lift = 0;  // the faced shield raised by this much, out of the line from the muzzle
 };
 
 TEST_F(AimLine, ShowsOnlyOnAShieldOfItsColourWithinThirtyUnits) {
@@ -33,11 +34,14 @@ TEST_F(AimLine, ShowsOnlyOnAShieldOfItsColourWithinThirtyUnits) {
       {"its colour", 1, 0, true},
       {"another colour", 0, 0, false},
       {"its colour, 33 units from the muzzle", 1, -25, false},
+      {"its colour, lifted out of the line", 1, 0, false, 3},
   };
   for (const SightCase& c : cases) {
     SCOPED_TRACE(c.name);
     StartFiring();
     FaceShield(c.faced);
+    engine::Transform& faced = FrontShield().transform();
+    faced.SetLocalPosition(faced.localPosition() + Vec3{0, c.lift, 0});
     PlaceRunner({0, 0, c.runnerZ});
     Frames(2);
     ASSERT_GE(Count<ActiveLinePool>(), 1) << "the burst made a line entry";

@@ -56,7 +56,8 @@ class TurretFixture : public TestLevel {
 
   void SetUp() override {
     TestLevel::SetUp();
-    LoadLayers(std::string(DEFLECT_TEST_DATA) + "/layers.json");
+    // The project's own layer file: the turrets' triggers sit on the layers the game gives them.
+    LoadLayers(std::string(DEFLECT_TEST_ASSETS) + "/layers.json");
     config->playerSpeed = 6;
     config->playerHP = 1000;  // bullets that reach the runner must not end the run mid-test
   }

@@ -1,9 +1,14 @@
 // The man at a turret: shot down by bullets of his turret's colour, thrown, and his turret
 // switched off; targets that leave once their body is loose; what the loader refuses in both.
+#include <algorithm>
+#include <vector>
+
 #include "TurretFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "game/player/SpineRotate.h"
 #include "game/turrets/Target.h"
 #include "game/turrets/TurelMan.h"
@@ -172,6 +177,92 @@ TEST_F(TurretMan, AFallenMansTurretFiresNoMoreWithTheRunnerInRange) {
     } else {
       EXPECT_GT(RunStats::Current().bulletsFired, firedBefore) << "in range: the control fires";
     }
+  }
+}
+
+// A standing man's bones are in the physics world only while the camera is near him and has not
+// passed him: far down the course, and once passed, neither their bodies nor their colliders are;
+// passed once, they stay out. His trigger stays on throughout.
+TEST_F(TurretMan, AStandingMansBonesAreInThePhysicsOnlyWhileTheCameraIsNearAndBeforeHim) {
+  StartManned();
+  engine::Transform& eye = engine::Camera::main(*scene)->transform();
+  eye.SetRotation(engine::Quat::Identity());
+  const float z = man->transform().position().z;
+  struct Case {
+    float cameraZ;  // relative to the man, along the course
+    bool in;
+  };
+  for (const Case c : {Case{-TurelMan::kJoinDistance - 20, false}, Case{-TurelMan::kJoinDistance + 10, true},
+                       Case{-5, true}, Case{3, false}, Case{-5, false}}) {
+    SCOPED_TRACE(c.cameraZ);
+    eye.SetPosition({0, 3, z + c.cameraZ});
+    Frame();
+    EXPECT_EQ(man->bonesInWorld(), c.in);
+    for (auto& bone : man->bones) {
+      EXPECT_EQ(bone->enabled(), c.in) << bone->gameObject().name;
+      EXPECT_EQ(bone->gameObject().GetComponent<engine::Collider>()->enabled(), c.in) << bone->gameObject().name;
+      EXPECT_TRUE(bone->isKinematic);
+    }
+    EXPECT_TRUE(man->gameObject().GetComponent<engine::Collider>()->enabled()) << "his trigger stays";
+  }
+}
+
+// Felled while his bones are out of the physics world, he falls all the same.
+TEST_F(TurretMan, AManFelledFromAfarFallsAsOneNear) {
+  StartManned();
+  engine::Transform& eye = engine::Camera::main(*scene)->transform();
+  eye.SetRotation(engine::Quat::Identity());
+  eye.SetPosition({0, 3, man->transform().position().z - TurelMan::kJoinDistance - 20});
+  Frame();
+  ASSERT_FALSE(man->bonesInWorld());
+  const float hips = man->bones[0]->position().y;
+  for (int hit = 0; hit < 3; ++hit) ShootMan(Blue());
+  ASSERT_FALSE(man->isActive);
+  EXPECT_TRUE(man->bonesInWorld());
+  for (auto& bone : man->bones) {
+    EXPECT_TRUE(bone->enabled() && !bone->isKinematic) << bone->gameObject().name;
+    EXPECT_TRUE(bone->gameObject().GetComponent<engine::Collider>()->enabled()) << bone->gameObject().name;
+  }
+  EXPECT_NE(man->bones[0]->position().y, hips) << "his body moves under physics";
+}
+
+// A fallen man falls on under physics while any of him is in view; once the camera has passed
+// every bone by more than its size, his bodies are switched off where they lie, colliders kept.
+TEST_F(TurretMan, AFallenManIsPutToRestOnceTheCameraHasPassedHim) {
+  StartManned();
+  Frame();
+  for (int hit = 0; hit < 3; ++hit) ShootMan(Blue());
+  ASSERT_FALSE(man->isActive);
+  engine::Camera* camera = engine::Camera::main(*scene);
+  ASSERT_NE(camera, nullptr);
+  engine::Transform& eye = camera->transform();
+  eye.SetRotation(engine::Quat::Identity());  // looking along +z, the course's way
+  auto farthest = [&] {
+    float z = -1e9f;
+    for (auto& bone : man->bones) z = std::max(z, bone->position().z);
+    return z;
+  };
+  struct Case {
+    float past;  // how far the camera is past his farthest bone along the course
+    bool rests;
+  };
+  for (const Case c : {Case{-8, false}, Case{0, false}, Case{0.8f, false}, Case{1.5f, true}}) {
+    SCOPED_TRACE(c.past);
+    Frames(30);
+    eye.SetPosition({0, 3, farthest() + c.past});
+    Frame();
+    EXPECT_EQ(man->resting(), c.rests);
+    for (auto& bone : man->bones) EXPECT_EQ(bone->enabled(), !c.rests) << bone->gameObject().name;
+  }
+  // At rest he lies still as the static solids he is now made of.
+  std::vector<Vec3> lying;
+  for (auto& bone : man->bones) lying.push_back(bone->position());
+  eye.SetPosition({0, 3, farthest() - 20});
+  Frames(30);
+  for (size_t i = 0; i < lying.size(); ++i) {
+    EXPECT_EQ(man->bones[i]->position(), lying[i]);
+    EXPECT_FALSE(man->bones[i]->enabled()) << "put to rest for good, even back in view";
+    EXPECT_TRUE(man->bones[i]->gameObject().GetComponent<engine::Collider>()->enabled());
   }
 }
 

@@ -21,11 +21,14 @@ TEST_F(WallBreaking, StartUpArmsTheWallsOnActiveObjectsAndCountsThem) {
   EXPECT_TRUE(WallAt("WallA").isCount);
   EXPECT_FALSE(WallAt("WallOff").isCount);
   EXPECT_EQ(Object("Staged").GetComponent<WallNew>()->_world, world.get());
-  // Every brick of an armed wall has its entity, not yet released.
+  // Every brick of an armed wall has its entity, not yet released, and is held without a body:
+  // its collider alone, a static solid, is what bullets and the runner meet.
   for (auto& piece : WallAt("WallA")._ruins) {
     EXPECT_TRUE(piece->_isCol);
     EXPECT_NE(DataOf(*piece), nullptr);
     EXPECT_FALSE((Has<WallPiece, ActiveTag>(*piece)));
+    EXPECT_FALSE(piece->gameObject().GetComponent<engine::Rigidbody>()->enabled());
+    EXPECT_EQ(piece->gameObject().GetComponent<engine::Collider>()->attachedRigidbody(), nullptr);
   }
   EXPECT_EQ(DataOf(*WallAt("WallOff")._ruins[0]), nullptr);
 }
@@ -49,6 +52,7 @@ TEST_F(WallBreaking, TheThirdHitBreaksTheWallAndALateBulletCountsNothing) {
     EXPECT_FALSE((Has<WallPiece, ExplosionTag>(*hit)));
     Frame();
     EXPECT_FALSE(hit->gameObject().GetComponent<engine::Rigidbody>()->isKinematic);
+    EXPECT_TRUE(hit->gameObject().GetComponent<engine::Rigidbody>()->enabled()) << "released with its body on";
     EXPECT_EQ(hit->transform().parent(), nullptr);
     EXPECT_TRUE(c.gameObject().GetComponent<engine::Rigidbody>()->isKinematic) << "an unhit brick stays in place";
     EXPECT_EQ(Services::points, 0);

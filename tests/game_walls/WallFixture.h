@@ -30,7 +30,7 @@
 #include "game/walls/WallPiece.h"
 #include "game/walls/WallPieceNew.h"
 #include "game/walls/WallsBreakingSystem.h"
-#include "tests/support/TestLevel.h"
+#include "tests/support/CourseLevel.h"
 
 namespace Dravent::testing {
 
@@ -43,30 +43,15 @@ class FixedDriver : public engine::BehaviourT<FixedDriver> {
   void FixedUpdate() override { fixed->Run(); }
 };
 
-inline const std::string& TestAssetsDir() { return SuiteAssetsDir(); }
-
-class WallFixture : public TestLevel {
+class WallFixture : public CourseLevel {
  protected:
-  static constexpr float kDt = 0.02f;  // one physics step per frame
-
-  void SetUp() override {
-    TestLevel::SetUp();
-    LoadLayers(std::string(DEFLECT_TEST_ASSETS) + "/layers.json");
-    config->playerHP = 3;
-  }
-
-  void TearDown() override {
-    if (init) init->Destroy();
+  void DestroyGroups() override {
     if (fixed) fixed->Destroy();
-    TestLevel::TearDown();
   }
 
   // Loads the course, lets `edit` adjust it before start-up, then wires it.
   void Start(const std::function<void(engine::Scene&)>& edit = [](engine::Scene&) {}) {
-    edit(LoadScene(sceneFile));
-    Wire();
-    init = NewGroup();
-    init->Add(std::make_unique<GameLoadSystem>());
+    LoadAndWire(sceneFile, edit);
     fixed = NewGroup();
     fixed->Add(std::make_unique<WallsBreakingSystem>());
     init->Init();
@@ -123,7 +108,6 @@ class WallFixture : public TestLevel {
     return EntityOf(p, &e) ? &world->GetPool<WallPieceData>().Get(e) : nullptr;
   }
   std::string sceneFile = "Course.json";  // a scene of the suite's data, loaded by Start
-  std::unique_ptr<engine::ecs::Systems> init;
   std::unique_ptr<engine::ecs::Systems> fixed;
 };
 

@@ -7,11 +7,6 @@
 namespace Dravent::testing {
 namespace {
 
-struct BrokenCase {
-  const char* file;
-  const char* message;
-};
-
 TEST(WallLoad, TheLoaderNamesWhatAWallPieceOrSwitcherLacks) {
   RegisterEverything();
   const std::vector<BrokenCase> cases = {
@@ -28,15 +23,7 @@ TEST(WallLoad, TheLoaderNamesWhatAWallPieceOrSwitcherLacks) {
       {"ObstacleHoldsItsOwn", "'rbs[0]' sits under the switcher"},
       {"ObstacleHoldsItsOwn", "'fx' must not sit under the switcher"},
   };
-  engine::SceneLoader loader(TestAssetsDir());
-  for (const BrokenCase& c : cases) {
-    SCOPED_TRACE(c.file);
-    engine::SceneLoadResult r = loader.Load(std::string("testdata/scenes/broken/") + c.file + ".json");
-    EXPECT_FALSE(r.scene);
-    std::string all;
-    for (const std::string& e : r.errors) all += e + "\n";
-    EXPECT_NE(all.find(c.message), std::string::npos) << all;
-  }
+  ExpectEachRefused(cases);
 }
 
 }  // namespace

@@ -2,16 +2,12 @@
 # one line for each fault the tree holds, and no line for the includes that are
 # allowed (same layer, beside the file, system headers, downward).
 #   cmake -DCHECK=<CheckLayers.cmake> -DFIXTURE=<tree> -P CheckLayersTest.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/JudgeReport.cmake)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} "-DLAYERS=math;core;render" -P ${CHECK}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(report "${out}${err}")
-set(failures "")
-if(rc EQUAL 0)
-  string(APPEND failures "the check passed a tree whose includes break the order\n")
-endif()
-
-set(expected
+judge_report(RC "${rc}" REPORT "${out}${err}" FIXTURE tree ITEM include
+  EXPECTED
   "engine/math/Vec.h:3: includes \"engine/render/Draw.h\": math is below render"
   "engine/math/Up.h:2: includes \"../core/Local.h\": math is below core"
   "engine/core/Thing.cpp:4: includes \"engine/render/Draw.h\": core is below render"
@@ -20,23 +16,5 @@ set(expected
   "engine/extra/Extra.h: its folder engine/extra is in no layer"
   "layers form a cycle: math -> render -> math"
   "layers form a cycle: game -> app -> game"
-  "layers form a cycle: core -> render -> math -> core")
-foreach(line IN LISTS expected)
-  string(FIND "${report}" "${line}" at)
-  if(at EQUAL -1)
-    string(APPEND failures "missing from the report: ${line}\n")
-  endif()
-endforeach()
-
-set(allowed "Thing.h" "Local.h:" "Game.h" "<vector>" "Thing.cpp:3" "game/Game.cpp:2")
-foreach(text IN LISTS allowed)
-  string(FIND "${report}" "${text}" at)
-  if(NOT at EQUAL -1)
-    string(APPEND failures "the report flags an allowed include (${text})\n")
-  endif()
-endforeach()
-
-if(failures)
-  message(FATAL_ERROR "${failures}--- the check's report ---\n${report}")
-endif()
-message(STATUS "the check names every fault of the fixture tree")
+  "layers form a cycle: core -> render -> math -> core"
+  ALLOWED "Thing.h" "Local.h:" "Game.h" "<vector>" "Thing.cpp:3" "game/Game.cpp:2")

@@ -134,6 +134,30 @@ TEST_F(RenderListTest, ARendererSetToFadeNearTheCameraIsSeeThroughOnlyThere) {
   }
 }
 
+// A renderer set to hide near the camera is left out of the frame there, shadow and all, and is
+// drawn as usual farther off; the distance is to the nearest point of its bounds.
+TEST_F(RenderListTest, ARendererSetToHideNearTheCameraIsLeftOutOnlyThere) {
+  GameObject* sun = scene->CreateGameObject("Sun");
+  sun->transform().SetRotation(Quat::Euler(50, 30, 0));
+  sun->AddComponent<Light>();
+  struct Case {
+    float z;     // the unit sphere's centre in front of the camera (at z = -10); its radius is 0.5
+    float hide;  // its hideNearCamera
+    bool drawn;
+  };
+  const Case cases[] = {{10, 4, true}, {4.6f, 4, true}, {4.4f, 4, false}, {1, 4, false}, {1, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    MeshRenderer* r = Add({0, 0, c.z - 10}, Mesh::Sphere());
+    r->hideNearCamera = c.hide;
+    RenderList l = Build();
+    EXPECT_EQ(l.instances.empty(), !c.drawn);
+    EXPECT_EQ(l.shadowCasters.empty(), !c.drawn) << "a hidden renderer casts no shadow either";
+    scene->Destroy(&r->gameObject());
+    scene->EndFrame();
+  }
+}
+
 TEST_F(RenderListTest, OutOfViewAndInvisibleAreCulledButCastersKeepTheirShadow) {
   GameObject* sun = scene->CreateGameObject("Sun");
   sun->transform().SetRotation(Quat::Euler(50, 30, 0));

@@ -83,9 +83,7 @@ class LevelScene : public ::testing::Test {
   // One frame; pointer events are fed first, as at the top of a real frame.
   template <class Feed>
   void Frame(Feed feed, float dt = kDt) {
-    engine::Input::BeginFrame();
-    feed();
-    engine::FrameLoop::Frame(dt);
+    FeedFrame(feed, dt);
   }
   void Frame(float dt = kDt) { Frame([] {}, dt); }
   void Frames(int n) {

@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ecs/Systems.h"
 #include "engine/ecs/World.h"
+#include "engine/input/Input.h"
 #include "game/frame/Configuration.h"
 #include "game/frame/GameData.h"
 #include "game/frame/RunningGame.h"
@@ -33,6 +34,35 @@ inline const std::string& SuiteAssetsDir() {
   static const AssetsWithTestData dir(DEFLECT_TEST_ASSETS, DEFLECT_TEST_DATA);
   static const std::string path = dir.path();
   return path;
+}
+inline const std::string& TestAssetsDir() { return SuiteAssetsDir(); }
+
+// One engine frame of dt seconds, `feed`'s pointer events first, as the input layer feeds them at
+// the top of a real frame.
+template <class Feed>
+void FeedFrame(Feed feed, float dt) {
+  engine::Input::BeginFrame();
+  feed();
+  engine::FrameLoop::Frame(dt);
+}
+
+// A broken scene of the suite's data (testdata/scenes/broken/<file>.json) and a part of the
+// message its load must give.
+struct BrokenCase {
+  const char* file;
+  const char* message;
+};
+// Each case's scene is refused by the real loader with its message among the mistakes.
+inline void ExpectEachRefused(const std::vector<BrokenCase>& cases) {
+  engine::SceneLoader loader(TestAssetsDir());
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    engine::SceneLoadResult r = loader.Load(std::string("testdata/scenes/broken/") + c.file + ".json");
+    EXPECT_FALSE(r.scene);
+    std::string all;
+    for (const std::string& e : r.errors) all += e + "\n";
+    EXPECT_NE(all.find(c.message), std::string::npos) << all;
+  }
 }
 
 class TestLevel : public ::testing::Test {
