@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "game/screens/PlayerSettings.h"
+
 namespace Dravent {
 
 using engine::Vec3;
@@ -312,8 +314,11 @@ void Autoplay::Steer(const Sight& s, long frame, double dt, std::vector<Event>& 
   const float error = WrapDegrees(decision_.yaw + decision_.aim - shieldYaw);
   if (std::fabs(error) < kDeadband) return;
 
-  const float gain = kGain / scale_;
-  const float step = decision_.dragSpeed * scale_ * static_cast<float>(dt);
+  // With quick turning the same turn is a shorter drag; a person still turns the ring only as
+  // fast as they can follow it with the eye, so the drag is slower by as much.
+  const float turnScale = PlayerSettings::turnScale();
+  const float gain = kGain * turnScale / scale_;
+  const float step = decision_.dragSpeed * scale_ * static_cast<float>(dt) / turnScale;
   const float left = kLeft * scale_, right = kRight * scale_;
   if (!held_) {
     // Press where the drag has room in the way it must go; the lifted finger gets there first.

@@ -37,7 +37,7 @@ namespace Dravent {
 
 class Autoplay {
  public:
-  static constexpr float kGain = 0.1696f;        // ring degrees per pixel of drag at 1080 wide
+  static constexpr float kGain = 0.1696f;        // ring degrees per pixel of drag at 1080 wide, standard turning
   static constexpr double kTapHold = 2.0 / 60;   // seconds a tap holds the finger down
 
   // A bot for a screen of width by height pixels, playing as a person of `profile` drawn for
