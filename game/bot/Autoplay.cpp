@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "game/screens/PlayerSettings.h"
+
 namespace Dravent {
 
 using engine::Vec3;
@@ -312,13 +314,20 @@ void Autoplay::Steer(const Sight& s, long frame, double dt, std::vector<Event>& 
   const float error = WrapDegrees(decision_.yaw + decision_.aim - shieldYaw);
   if (std::fabs(error) < kDeadband) return;
 
-  const float gain = kGain / scale_;
-  const float step = decision_.dragSpeed * scale_ * static_cast<float>(dt);
+  // With quick turning the same turn is a shorter drag, and the shield's place on the ring as
+  // fine in pixels: an aimed move takes about as long for the same share of distance to
+  // tolerance, so a person turns the ring at the same speed and drags slower by as much. The
+  // lifted finger aims at no shield on its way to the next press: it moves at the hand's speed
+  // whatever the setting.
+  const float turnScale = PlayerSettings::turnScale();
+  const float gain = kGain * turnScale / scale_;
+  const float reach = decision_.dragSpeed * scale_ * static_cast<float>(dt);
+  const float step = reach / turnScale;
   const float left = kLeft * scale_, right = kRight * scale_;
   if (!held_) {
     // Press where the drag has room in the way it must go; the lifted finger gets there first.
     const float at = error > 0 ? left + 150 * scale_ : right - 150 * scale_;
-    const double travel = std::ceil(std::fabs(at - x_) / step) * dt;
+    const double travel = std::ceil(std::fabs(at - x_) / reach) * dt;
     if (frame > lastEdge_ && time_ + kSlack >= lastEdgeTime_ + travel) Press(frame, at, y_, out);
     return;
   }

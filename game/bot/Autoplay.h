@@ -12,8 +12,10 @@
 //     never goes back in time: a longer reaction holds it still until the lag is made up;
 //   - aim: each bullet answered puts the shield off where it should go by a drawn error (a person
 //     aims each one anew, so the misses of a burst scatter);
-//   - finger speed: a move, and a lifted finger's travel to its next press, covers at most the
-//     decision's drag speed (scaled from a 1080-pixel-wide screen), never above the profile's;
+//   - finger speed: a lifted finger's travel to its next press covers at most the decision's
+//     drag speed (scaled from a 1080-pixel-wide screen), never above the profile's; a move of
+//     the held finger covers that over the player's turn scale, so that quick turning turns
+//     the ring as fast as the standard does, with a drag as much shorter;
 //   - taps: a start or continue screen is tapped a drawn delay after it showed;
 //   - one pointer: downs and ups alternate, a press frame carries no move, and a release and
 //     the next press are never in the same frame.
@@ -37,7 +39,7 @@ namespace Dravent {
 
 class Autoplay {
  public:
-  static constexpr float kGain = 0.1696f;        // ring degrees per pixel of drag at 1080 wide
+  static constexpr float kGain = 0.1696f;        // ring degrees per pixel of drag at 1080 wide, standard turning
   static constexpr double kTapHold = 2.0 / 60;   // seconds a tap holds the finger down
 
   // A bot for a screen of width by height pixels, playing as a person of `profile` drawn for

@@ -19,7 +19,7 @@ bool PlayerSettings::effects() { return engine::Settings::GetBool(kEffects, true
 bool PlayerSettings::music() { return engine::Settings::GetBool(kMusic, true); }
 bool PlayerSettings::symbols() { return engine::Settings::GetBool(kSymbols, false); }
 bool PlayerSettings::hintSeen() { return engine::Settings::GetBool(kHintSeen, false); }
-bool PlayerSettings::quickTurn() { return engine::Settings::GetBool(kQuickTurn, false); }
+bool PlayerSettings::quickTurn() { return engine::Settings::GetBool(kQuickTurn, true); }
 
 void PlayerSettings::SetEffects(bool on) {
   engine::Settings::SetBool(kEffects, on);

@@ -14,7 +14,8 @@ struct PlayerSettings {
   // Whether the first-play hint has been followed (a drag after it was shown).
   static bool hintSeen();
   // Quick turning: a drag turns the ring twice as far, so one step of a three-shield ring takes
-  // a third of the screen's width instead of two thirds. Off by default.
+  // a third of the screen's width instead of two thirds. On by default: at the standard turn a
+  // newcomer's first step of the ring takes most of the screen's width.
   static bool quickTurn();
   // How far a drag turns the ring against the standard: 2 with quick turning, else 1. Set as a
   // level starts and as the switch changes.
@@ -35,7 +36,7 @@ struct PlayerSettings {
 
  private:
   static inline bool symbolsThisRun_ = false;
-  static inline float turnScale_ = 1;
+  static inline float turnScale_ = 1;  // standard until a level starts and reads the stored switch
 };
 
 }  // namespace Dravent

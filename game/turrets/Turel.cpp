@@ -7,12 +7,11 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderer.h"
+#include "game/frame/Breaking.h"
 #include "game/frame/ColourSymbols.h"
 #include "game/frame/Components.h"
 #include "game/frame/Constants.h"
 #include "game/frame/RunStats.h"
-#include "game/frame/Services.h"
-#include "game/screens/PlayMenu.h"
 #include "game/turrets/BulletCatcher.h"
 #include "game/turrets/LinePointsPosition.h"
 #include "game/walls/WallPiece.h"
@@ -51,14 +50,8 @@ void Turel::Init(engine::ecs::World& world, int id) {
 }
 
 void Turel::DistructionProgress() {
-  if (!isCount) return;
-  _pointsToBrake -= 1;
-  if (_pointsToBrake > 0) return;
-  isCount = false;
-  Services::AddPoints(points);
-  ShowEarnedPoints(scene(), transform().position(), points);
-  RunStats::Current().turretsBroken += 1;
-  Services::sound.Play(SoundId::TurretBroken);
+  if (!CountBreakingHit(isCount, _pointsToBrake)) return;
+  AwardBreak(*this, points, RunStats::Current().turretsBroken, SoundId::TurretBroken);
   Disactivate();
   // A piece may have faded away already; the rest are blown out from their centre.
   for (auto& piece : _ruins) {

@@ -3,9 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "game/frame/Breaking.h"
 #include "game/frame/RunStats.h"
-#include "game/frame/Services.h"
-#include "game/screens/PlayMenu.h"
 #include "game/walls/WallPiece.h"
 
 namespace Dravent {
@@ -23,15 +22,8 @@ void Wall::Init(engine::ecs::World& world) {
 }
 
 void Wall::DistructionProgress() {
-  if (!isCount) return;
-  _pointsToBrake -= 1;
-  if (_pointsToBrake > 0) return;
-
-  isCount = false;
-  Services::AddPoints(points);
-  ShowEarnedPoints(scene(), transform().position(), points);
-  RunStats::Current().wallsBroken += 1;
-  Services::sound.Play(SoundId::WallBroken);
+  if (!CountBreakingHit(isCount, _pointsToBrake)) return;
+  AwardBreak(*this, points, RunStats::Current().wallsBroken, SoundId::WallBroken);
   // The wall's own collider keeps the runner from slipping through the gaps of knocked-out
   // pieces; once broken, the way is open.
   if (auto* collider = gameObject().GetComponent<engine::Collider>()) scene().Destroy(collider);

@@ -4,9 +4,9 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "game/frame/Constants.h"
+#include "game/frame/Breaking.h"
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
-#include "game/screens/PlayMenu.h"
 #include "game/turrets/Bullet.h"
 #include "game/walls/WallPieceNew.h"
 
@@ -30,10 +30,7 @@ void WallNew::DistructionProgress() {
     return;
   }
 
-  Services::AddPoints(points);
-  ShowEarnedPoints(scene(), transform().position(), points);
-  RunStats::Current().wallsBroken += 1;
-  Services::sound.Play(SoundId::WallBroken);
+  AwardBreak(*this, points, RunStats::Current().wallsBroken, SoundId::WallBroken);
   ChangeModel();
   if (auto* collider = gameObject().GetComponent<engine::Collider>()) scene().Destroy(collider);
   scene().Destroy(this);

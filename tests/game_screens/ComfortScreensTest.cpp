@@ -81,10 +81,10 @@ TEST_F(ComfortScreensTest, SettingsOpenOverTheStartScreenAndAreKeptForTheNextLau
   PlayerSettings::SetMusic(true);
 }
 
-// Quick turning, switched on the settings screen and kept for the next launch, makes the same
-// drag turn the ring twice as far: one step of a three-shield ring then takes no more than a third
-// of the screen's width.
-TEST_F(ComfortScreensTest, QuickTurningDoublesWhatADragTurnsAndIsKept) {
+// Quick turning is on for a new player: one step of a three-shield ring takes no more than a
+// third of the screen's width. Switched off on the settings screen, and kept for the next
+// launch, the same drag turns the ring half as far.
+TEST_F(ComfortScreensTest, QuickTurningIsTheDefaultAndSwitchedOffHalvesWhatADragTurns) {
   auto turnOfADrag = [&] {
     Load(1);
     StartRun();
@@ -98,23 +98,23 @@ TEST_F(ComfortScreensTest, QuickTurningDoublesWhatADragTurnsAndIsKept) {
     while (turned < -180) turned += 360;
     return std::abs(turned) / 100.0f;  // degrees per pixel
   };
-  const float standard = turnOfADrag();
-  ASSERT_GT(standard, 0.05f);
+  const float quick = turnOfADrag();
+  EXPECT_LE(120.0f / quick, 1080.0f / 3 + 1) << "pixels for one step of a three-shield ring";
 
   Load(1);
   Tap(890, 130);  // the start screen's settings button
-  EXPECT_EQ(settings().turnLabel->text, "QUICK TURNING: OFF");
-  Tap(540, 550);  // quick turning
   EXPECT_EQ(settings().turnLabel->text, "QUICK TURNING: ON");
+  Tap(540, 550);  // quick turning
+  EXPECT_EQ(settings().turnLabel->text, "QUICK TURNING: OFF");
   engine::Settings::Reload();  // as the next launch finds it
-  const float quick = turnOfADrag();
+  const float standard = turnOfADrag();
+  ASSERT_GT(standard, 0.05f);
   EXPECT_NEAR(quick, 2 * standard, 0.02f * standard);
-  EXPECT_LE(120.0f / quick, 1080.0f / 3 + 1) << "pixels for one step of a three-shield ring";
   // A level starts with what is stored, not with what this run switched last.
-  engine::Settings::SetBool("quickTurn", false);
+  engine::Settings::SetBool("quickTurn", true);
   engine::Settings::Reload();
-  EXPECT_NEAR(turnOfADrag(), standard, 0.02f * standard);
-  PlayerSettings::SetQuickTurn(false);
+  EXPECT_NEAR(turnOfADrag(), quick, 0.02f * quick);
+  PlayerSettings::SetQuickTurn(true);
 }
 
 // Every button of the screens clicks; a drag or a tap beside the buttons does not.

@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/frame/RunStats.h"
 #include "game/turrets/Bullet.h"
+#include "game/screens/PlayerSettings.h"
 
 namespace Dravent {
 namespace {
@@ -37,7 +38,8 @@ TEST_F(ShieldLost, TheRingTurnsCatchesAndWinsTheBonusGameWithTheShieldsLeft) {
   const float yaw = ring().transform().eulerAngles().y;
   world().GetPool<InputData>().Add(world().NewEntity()).rotationInput = {60, 0, 0};
   Frame();
-  EXPECT_NEAR(std::abs(ring().transform().eulerAngles().y - yaw), 30 * data().config->inputSensitivity, 0.01f);
+  EXPECT_NEAR(std::abs(ring().transform().eulerAngles().y - yaw),
+              30 * data().config->inputSensitivity * PlayerSettings::turnScale(), 0.01f);
 
   // A bullet of a remaining shield's colour is still sent back by it.
   RunStats::Reset();
