@@ -186,6 +186,7 @@ TEST_F(AuthoringTest, NearestNameSuggestsOnlySlips) {
   EXPECT_EQ(NearestName("meshrenderer", names), "MeshRenderer") << "case is a slip, not a different name";
   EXPECT_EQ(NearestName("RigidBody2", names), "Rigidbody");
   EXPECT_EQ(NearestName("Txt", names), "Text");
+  EXPECT_EQ(NearestName("Tixt", names), "Text") << "one letter typed for another is one slip";
   EXPECT_EQ(NearestName("Camera", names), "") << "nothing close: no guess";
   EXPECT_EQ(NearestName("X", names), "");
   EXPECT_EQ(SuggestName("Camera", names), " (known: MeshRenderer, MeshFilter, Rigidbody, Text)");

@@ -71,8 +71,10 @@ TEST_F(BuildListTest, BrokenBuildFilesAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
       {"{\"scenes\": []}", "has no scenes"},
       {"{\"scenes\": [3]}", "scene 0 must be a file name"},
+      {"{\"scenes\": [\"scenes/Loader.json\", \"\"]}", "scene 1 must be a file name"},
       {"{\"levels\": []}", "a build file is"},
       {"{\"scenes\": [", "bad JSON"},
+      {"{\"scenes\": [\"scenes/Loader.json\"], \"music\": 1}", "unknown key 'music'"},
   };
   for (auto& [text, message] : cases) {
     std::ofstream(dir / "build.json") << text;

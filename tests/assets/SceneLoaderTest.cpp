@@ -255,6 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"BadOverride.json", "/Root/T1", "", "override 'Barrel/NoSuchChild' matches no object"},
         Mistake{"TemplateOverrideField.json", "/Root/T1/Barrel", "MassBody.mass", "expected a number"},
         Mistake{"UnknownLayer.json", "/Root/Pad", "layer", "no layer is named \"NoSuchLayer\""},
+        Mistake{"LayerOutOfRange.json", "/Root/Pad", "layer", "a layer is a number 0..31"},
         Mistake{"UnknownKey.json", "/Root", "", "unknown key 'positon'"},
         Mistake{"EscapingAsset.json", "/Root", "TestMover.color", "must be relative to the assets folder"},
         Mistake{"DeepNesting.json", "", "", "nest deeper than"},

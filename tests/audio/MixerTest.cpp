@@ -38,6 +38,12 @@ TEST(Mixer, AHundredShotsInOneFrameBecomeOneVoiceThatDoesNotClip) {
   EXPECT_GT(Peak(out), RecipeOf(SoundId::Shot).level);  // louder than one shot
   EXPECT_LE(Peak(out), Mixer::kCeiling);
   EXPECT_EQ(mixer.activeVoices(), 0);  // played out
+
+  // Once a shot has begun to sound, the next is a voice of its own.
+  mixer.Play(SoundId::Shot);
+  MixFor(mixer, 1);
+  mixer.Play(SoundId::Shot);
+  EXPECT_EQ(mixer.voicesOf(SoundId::Shot), 2);
 }
 
 TEST(Mixer, EveryEffectEveryFewMillisecondsStaysWithinTheLimitAndTheRange) {
@@ -121,6 +127,16 @@ TEST(Mixer, TheMusicWrapsAtItsLoopAndItsSwitchSilencesIt) {
   mixer.SetMusicEnabled(false);
   MixFor(mixer, kBlock);
   EXPECT_EQ(Peak(MixFor(mixer, kRate / 4)), 0.0f);
+}
+
+// Any track number names a loop: they count round, below zero as above the last.
+TEST(Mixer, TrackNumbersCountRoundTheLoops) {
+  Mixer mixer(Bank());
+  for (const auto& [asked, played] : {std::pair{-1, kMusicTracks - 1}, {kMusicTracks, 0}, {-kMusicTracks - 2, kMusicTracks - 2},
+                                      {2 * kMusicTracks + 1, 1}}) {
+    mixer.SetMusicTrack(asked);
+    EXPECT_EQ(mixer.musicTrack(), played) << asked;
+  }
 }
 
 // A change of loop fades the old one out and starts the new one from its beginning; ducking

@@ -51,6 +51,11 @@ TEST_F(LayersTest, LoadsNamesAndTheCollisionMatrix) {
   EXPECT_EQ(Layers::CollisionMask(11), ~(1u << 12));
   Layers::IgnoreCollision(11, 12, false);
   EXPECT_TRUE(Layers::Collides(12, 11));
+  // Ignoring is mutual, whichever layer is named first.
+  Layers::IgnoreCollision(3, 7, true);
+  EXPECT_FALSE(Layers::Collides(3, 7));
+  EXPECT_FALSE(Layers::Collides(7, 3));
+  EXPECT_TRUE(Layers::Collides(3, 3));
 }
 
 TEST_F(LayersTest, ErrorsNameTheFileAndTheProblemAndKeepTheOldTable) {

@@ -69,6 +69,45 @@ TEST_F(ObjectTest, HandlesTestFalseFromTheMomentOfDestroy) {
   EXPECT_FALSE(hChild);
 }
 
+// Destroys another object when it is destroyed, as a holder takes its labels with it.
+struct TakesAlong : BehaviourT<TakesAlong> {
+  GameObject* other = nullptr;
+  void OnDestroy() override {
+    if (other) scene().Destroy(other);
+  }
+};
+
+// Destructions set off by destructions settle in the same frame, however long the chain.
+TEST_F(ObjectTest, AChainOfDestructionsEndsInOneFrame) {
+  GameObject* last = scene().CreateGameObject("Last");
+  Handle<GameObject> watch(last);
+  GameObject* next = last;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* go = scene().CreateGameObject("Link" + std::to_string(i));
+    go->AddComponent<TakesAlong>()->other = next;
+    next = go;
+  }
+  GameObject* keep = scene().CreateGameObject("Keep");
+  scene().Destroy(next);
+  EXPECT_TRUE(watch) << "the chain runs at the end of the frame";
+  Frames(1);
+  EXPECT_FALSE(watch);
+  EXPECT_EQ(scene().objectCount(), 1u);
+  EXPECT_EQ(scene().roots(), std::vector<GameObject*>{keep});
+}
+
+// Slots of freed objects are taken again: a long run that makes and frees bullets, pieces and
+// labels keeps its table as large as what is alive at once.
+TEST_F(ObjectTest, FreedSlotsAreReused) {
+  const size_t before = ObjectTable::LiveCount();
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 20; ++i) scene().CreateGameObject("Shot")->AddComponent<Marker>();
+    for (GameObject* r : std::vector<GameObject*>(scene().roots().begin(), scene().roots().end())) scene().Destroy(r);
+    Frames(1);
+    EXPECT_EQ(ObjectTable::LiveCount(), before) << round;
+  }
+}
+
 TEST_F(ObjectTest, DestroyingAComponentLeavesItsObject) {
   GameObject* go = scene().CreateGameObject("Box");
   auto* m = go->AddComponent<Marker>();

@@ -98,6 +98,12 @@ TEST_F(FilterTest, IsCachedAndFilledFromExistingEntities) {
   EXPECT_EQ(reordered, &filter);
   EXPECT_NE(withoutExclusion, &filter);
   EXPECT_EQ(world.Filter<Inc<A>>().GetEntitiesCount(), 4);
+  // A type named twice is one set: the same filter, and an entity leaves it once.
+  Filter* twice = &world.Filter<Inc<A, B, A>, Exc<C>>();
+  EXPECT_EQ(twice, &filter);
+  world.DelEntity(entities[1]);
+  EXPECT_TRUE(Members(filter).empty());
+  EXPECT_EQ(world.Filter<Inc<A>>().GetEntitiesCount(), 3);
 }
 
 TEST_F(FilterTest, DeletingTheVisitedEntityAndALaterOneTakesEffectAfterThePass) {

@@ -37,6 +37,14 @@ struct Both : IInitSystem, IRunSystem {
 
 struct Neither : ISystem {};
 
+// Notes its release, so that the order of releases can be read.
+struct Released : ISystem {
+  Released(Shared* shared, std::string name) : shared(shared), name(std::move(name)) {}
+  ~Released() override { shared->log.push_back("free " + name); }
+  Shared* shared;
+  std::string name;
+};
+
 TEST(Systems, TheSharedObjectIsHandedOutOnlyAsTheTypeItWasGivenAs) {
   World world;
   Shared shared;
@@ -90,6 +98,18 @@ TEST(Systems, DestroyReleasesTheSystemsOnce) {
     group.Add(std::make_unique<Both>(&shared));
   }
   EXPECT_EQ(shared.destroyed, 3);  // a group going out of scope releases its systems
+}
+
+// A later system may lean on an earlier one to the end: it goes first.
+TEST(Systems, DestroyReleasesTheLastAddedFirst) {
+  World world;
+  Shared shared;
+  Systems group(world, &shared);
+  group.Add(std::make_unique<Released>(&shared, "a"))
+      .Add(std::make_unique<Released>(&shared, "b"))
+      .Add(std::make_unique<Released>(&shared, "c"));
+  group.Destroy();
+  EXPECT_EQ(shared.log, (std::vector<std::string>{"free c", "free b", "free a"}));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ProgressionTest, SixSceneBuildPlaysInOrderThenPicksScenesAtRandom) {
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
 
   std::set<int> scenes;
-  for (int level = 6; level <= 40; ++level) {
+  for (int level = 6; level <= 60; ++level) {
     Continue();
     EXPECT_EQ(Services::levelNumber, level);
     EXPECT_GE(Services::sceneNumber, 1);
@@ -95,7 +95,7 @@ TEST_F(ProgressionTest, SixSceneBuildPlaysInOrderThenPicksScenesAtRandom) {
     EXPECT_EQ(Stored(), std::make_pair(Services::sceneNumber, level));
     scenes.insert(Services::sceneNumber);
   }
-  EXPECT_GT(scenes.size(), 2u) << "later scenes are drawn from the whole build";
+  EXPECT_EQ(scenes, (std::set<int>{1, 2, 3, 4, 5})) << "later scenes are drawn from the whole build";
 }
 
 // A course of the day is added after the build's last level while the program runs: the levels
@@ -153,11 +153,15 @@ TEST_F(ProgressionTest, ALargerBuildResumesOrderedScenesFromTheStoredScene) {
 }
 
 TEST_F(ProgressionTest, StoredSceneOutsideTheBuildFallsBackToTheFirstLevelScene) {
-  engine::Prefs::SetInts({{"Scene", 9}, {"Level", 12}, {"Points", 5}});
-  Launch();
-  EXPECT_EQ(ActiveIndex(), 1);
-  EXPECT_EQ(Services::levelNumber, 12);
-  EXPECT_EQ(engine::Prefs::GetInt("Scene", -1), 9) << "the save is left as it was until the next win";
+  // The build has scenes 0 (the loader) to 5.
+  for (int stored : {9, 6, 0, -2}) {
+    SCOPED_TRACE(stored);
+    engine::Prefs::SetInts({{"Scene", stored}, {"Level", 12}, {"Points", 5}});
+    Launch();
+    EXPECT_EQ(ActiveIndex(), 1);
+    EXPECT_EQ(Services::levelNumber, 12);
+    EXPECT_EQ(engine::Prefs::GetInt("Scene", -1), stored) << "the save is left as it was until the next win";
+  }
 }
 
 TEST_F(ProgressionTest, SceneAheadOfItsLevelNeverAdvancesPastTheBuild) {

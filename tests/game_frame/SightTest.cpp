@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/bot/Autoplay.h"
 #include "game/bot/Sight.h"
+#include "game/player/Player.h"
 #include "game/turrets/Bullet.h"
 #include "game/turrets/Turel.h"
 #include "game/turrets/TurelMan.h"
@@ -126,6 +127,19 @@ class SightTest : public testing::LevelScene {
   size_t maxBullets_ = 0;
   long firstWalls_ = -1, lastWalls_ = 0, maxWalls_ = 0, manned_ = 0;
 };
+
+// What the bot sees of the screens: the start, the run, and a loss, which ends its play.
+TEST_F(SightTest, TheStartTheRunAndALossAreSeenForWhatTheyAre) {
+  Load(1);
+  Frames(70);
+  EXPECT_EQ(eyes_.Look(scene(), 0, engine::Time::time, 1080, 1920).screen, Sight::Screen::Start);
+  Tap();
+  Frames(60);
+  EXPECT_EQ(eyes_.Look(scene(), 1, engine::Time::time, 1080, 1920).screen, Sight::Screen::Running);
+  data().scene->player->Die({0, 1, 0});
+  Frames(2);
+  EXPECT_EQ(eyes_.Look(scene(), 2, engine::Time::time, 1080, 1920).screen, Sight::Screen::Lost);
+}
 
 // The second level has men at their turrets, staged and brick walls; the first level after it is
 // a new game with other turrets and its one wall, which the same eyes must find, though the wall

@@ -17,6 +17,8 @@
 #include "game/player/PlayerShields.h"
 #include "game/player/Shield.h"
 #include "game/screens/UIController.h"
+#include "game/turrets/LinePointsPosition.h"
+#include "game/turrets/Turel.h"
 
 namespace Dravent {
 namespace {
@@ -111,6 +113,35 @@ TEST_F(StartupTest, TimersFireBeforeTheScreensAndTheDestroyerInTheSameFrame) {
   EXPECT_FALSE(data().ui->input->gameObject().activeSelf());
   EXPECT_EQ(LogCount("Level 1 Win"), 1);
   EXPECT_NE(Dravent::DescribeRun(1).find("\"state\": \"won\""), std::string::npos);
+}
+
+// Turrets aim and fire before the aim lines are placed, in the same late step: a burst's line is
+// up in the very frame its first bullet leaves, not a frame behind.
+TEST_F(StartupTest, AnAimLineShowsInTheFrameItsTurretsFirstBurstBegins) {
+  Load(1);
+  Turel* first = nullptr;
+  for (Turel* t : scene().FindObjectsOfType<Turel>())
+    if (!first || t->transform().position().z < first->transform().position().z) first = t;
+  ASSERT_TRUE(first && first->_line);
+  Player& runner = *data().scene->player;
+  PlayerShields& ring = *runner.playerShields;
+  // The ring turned so that the shield of the turret's colour faces down the course, at it.
+  for (auto& s : ring._shields)
+    if (s->color->id == first->_color->id) {
+      const float yaw = s->transform().eulerAngles().y - ring.transform().eulerAngles().y;
+      ring.transform().SetRotation(engine::Quat::Euler(0, -yaw, 0));
+    }
+  // Just out of its range; running, it comes in within a few frames.
+  runner.transform().SetPosition(first->transform().position() - engine::Vec3{0, 0, first->_distToPlayer + 8});
+  world().GetPool<RunTag>().Add(world().NewEntity());
+  int frames = 0;
+  while (Count<ActiveLinePool>() == 0 && frames++ < 120) {
+    ASSERT_FALSE(first->_line->gameObject().activeSelf());
+    Frame();
+  }
+  ASSERT_EQ(Count<ActiveLinePool>(), 1) << "the burst began";
+  EXPECT_GT(frames, 1);
+  EXPECT_TRUE(first->_line->gameObject().activeSelf());
 }
 
 TEST_F(StartupTest, ReloadingTheSceneBuildsAFreshWorld) {

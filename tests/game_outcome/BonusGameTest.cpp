@@ -7,6 +7,7 @@
 #include "OutcomeScene.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/frame/RunStats.h"
 #include "game/scenery/MoveAB.h"
@@ -54,9 +55,10 @@ TEST_F(BonusGameTest, ShieldsFlyInRingOrderAndTheFirePhaseBeginsInTheFrameOfTheL
   const float speedAtFinish = animator().speed;
   std::vector<Vec3> onRing;
   std::vector<int> left(4, -1), arrived(4, -1);
-  int fireFrame = -1;
+  int fireFrame = -1, hintShown = -1;
   for (int f = 1; f <= 120 && fireFrame < 0; ++f) {
     Frame();
+    if (hintShown < 0 && data().ui->miniGameMenu->_canvas->alpha >= 0.95f) hintShown = f;
     // The runner still moved in the start frame, before the run stopped; the ring stands from here.
     if (f == 1)
       for (const auto& s : shields()) onRing.push_back(s->transform().position());
@@ -71,7 +73,11 @@ TEST_F(BonusGameTest, ShieldsFlyInRingOrderAndTheFirePhaseBeginsInTheFrameOfTheL
     for (int k = 0; k < 4; ++k) {
       const engine::Transform& s = shields()[static_cast<size_t>(k)]->transform();
       if (f > 1 && left[k] < 0 && (s.position() - onRing[static_cast<size_t>(k)]).Magnitude() > 1e-4f) left[k] = f;
-      if (arrived[k] < 0 && s.parent() == Place(k)) arrived[k] = f;
+      if (arrived[k] < 0 && s.parent() == Place(k)) {
+        arrived[k] = f;
+        // Turned on the way from its turn on the ring to its place's, and there on arrival.
+        EXPECT_GT(std::abs(engine::Dot(s.rotation(), Place(k)->rotation())), 0.995f) << "shield " << k;
+      }
     }
     if (Count<FireTag>() == 1) fireFrame = f;
     if (arrived[3] < 0) {
@@ -86,6 +92,8 @@ TEST_F(BonusGameTest, ShieldsFlyInRingOrderAndTheFirePhaseBeginsInTheFrameOfTheL
     EXPECT_LT((shields()[static_cast<size_t>(k)]->transform().position() - Place(k)->position()).Magnitude(), 0.6f);
   }
   EXPECT_EQ(left[0], 2) << "the first shield moves one frame after the start";
+  // The tap hint fades in over half a second from the start.
+  EXPECT_NEAR((hintShown - 1) * kDt, 0.5f, 2 * kDt);
   EXPECT_EQ(fireFrame, arrived[3]);
   EXPECT_TRUE(input().gameObject().activeSelf());
   EXPECT_TRUE(LineShown());
@@ -110,6 +118,7 @@ TEST_F(BonusGameTest, TapsThrowFromTheLastShieldToTheFirstAndIgnorePressesDuring
     EXPECT_TRUE(animator().GetBool("Drop"));
     EXPECT_FALSE(Shown(data().ui->miniGameMenu));
     RunUntil([&] { return Bonus().shieldsCount == k; }, 60);
+    const long takenAt = engine::Time::frameCount;
     EXPECT_EQ(shields()[static_cast<size_t>(k)]->transform().parent(), player().handToTake.Get());
     EXPECT_FALSE(LineShown());
     EXPECT_FALSE(input().gameObject().activeSelf());
@@ -132,6 +141,10 @@ TEST_F(BonusGameTest, TapsThrowFromTheLastShieldToTheFirstAndIgnorePressesDuring
     for (int j = 0; j < k; ++j) EXPECT_FALSE(Thrown(j)) << "shield " << j << " still waits";
     if (k > 0) {
       RunUntil([&] { return LineShown(); }, 60);
+      // Line and input return 0.8 s after the take; the timer's payload is read a frame later.
+      const float back = static_cast<float>(engine::Time::frameCount - takenAt) * kDt;
+      EXPECT_GE(back, 0.8f - 1e-4f);
+      EXPECT_LE(back, 0.8f + 3 * kDt);
       EXPECT_EQ(LineColour(), ColourOf(k - 1));
       EXPECT_TRUE(input().gameObject().activeSelf());
     }
@@ -141,6 +154,24 @@ TEST_F(BonusGameTest, TapsThrowFromTheLastShieldToTheFirstAndIgnorePressesDuring
   EXPECT_FALSE(LineShown());
   EXPECT_FALSE(input().gameObject().activeSelf()) << "input stays off after the last take";
   EXPECT_NE(DescribeRun(0).find("\"shields_thrown\": 3, "), std::string::npos);
+}
+
+// A finger that steered the ring into the finish and is still down when the fire phase begins is
+// not a tap: nothing is thrown until the player lifts it and taps.
+TEST_F(BonusGameTest, AFingerStillDownAtTheFirePhaseThrowsNothing) {
+  LoadTest("Outcome.json", Ring(2));
+  StartRun();
+  Frame([] { engine::Input::OnPointerDown(540, 1500); });
+  ASSERT_EQ(Count<RotateShieldsData>(), 1);
+  RunUntil([&] { return Count<FireTag>() == 1; });
+  for (int f = 0; f < 60; ++f) {
+    Frame();
+    ASSERT_FALSE(animator().GetBool("Drop")) << "a throw began " << f << " frames into the fire phase";
+  }
+  EXPECT_EQ(Bonus().shieldsCount, 2);
+  Frame([] { engine::Input::OnPointerUp(540, 1500); });
+  Tap();
+  EXPECT_TRUE(animator().GetBool("Drop")) << "the first real tap throws";
 }
 
 // The throw leaves the hand along the course at the push's speed, whatever the hand was doing:

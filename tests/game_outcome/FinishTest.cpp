@@ -2,6 +2,7 @@
 // area's holders checked at load time, the direct way to the win, and what the headless summary
 // reports along the way.
 #include "OutcomeScene.h"
+#include "engine/fx/ParticleSystem.h"
 
 namespace Dravent {
 namespace {
@@ -27,9 +28,11 @@ TEST_F(FinishTest, OnlyTheRunnersFirstEntryFiresTheZone) {
   EXPECT_TRUE(zone().isActive);
   EXPECT_EQ(Count<Timer<BonusGameData>>(), 0);
 
+  EXPECT_FALSE(zone().finishFX->isPlaying());
   StartRun();
   RunUntil([&] { return !zone().isActive; });
   EXPECT_EQ(Count<Timer<BonusGameData>>(), 1);
+  EXPECT_TRUE(zone().finishFX->isPlaying()) << "the finish effect marks the entry";
   EXPECT_FALSE(input().gameObject().activeSelf()) << "touches are ignored until the bonus game wants them";
 
   // The runner touching the zone again, through any of its colliders, changes nothing.
@@ -85,6 +88,8 @@ TEST_F(FinishTest, WinDuringTheRunStopsItAndPlaysTheFinalAnimationAtOnce) {
 
   Frames(10);
   EXPECT_NEAR((player().transform().position() - at).Magnitude(), 0, 1e-5f) << "the run has stopped";
+  RunUntil([&] { return Shown(data().ui->winMenu); }, 120);
+  EXPECT_FALSE(input().gameObject().activeSelf()) << "the win screen takes the input away";
 }
 
 TEST_F(FinishTest, TheSummaryReportsTheRunTheBonusGameAndTheWin) {

@@ -94,10 +94,12 @@ TEST_F(Runner, RunsAlongZOncePerRunTagAndFrameTime) {
   struct Case {
     int runTags;
     float dt;
+    float speedMult = 1;  // past a finish line the runner runs faster
   };
-  const Case cases[] = {{0, 0.1f}, {1, 0.1f}, {2, 0.1f}, {1, 0.0f}};
+  const Case cases[] = {{0, 0.1f}, {1, 0.1f}, {2, 0.1f}, {1, 0.0f}, {1, 0.1f, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.runTags << " run tags, dt " << c.dt);
+    SCOPED_TRACE(::testing::Message() << c.runTags << " run tags, dt " << c.dt << ", speed x" << c.speedMult);
+    player->speedMult = c.speedMult;
     std::vector<int> tags;
     for (int i = 0; i < c.runTags; ++i) {
       tags.push_back(world->NewEntity());
@@ -106,7 +108,7 @@ TEST_F(Runner, RunsAlongZOncePerRunTagAndFrameTime) {
     const Vec3 before = player->transform().position();
     Frame(c.dt);
     const Vec3 after = player->transform().position();
-    EXPECT_NEAR(after.z - before.z, config->playerSpeed * static_cast<float>(c.runTags) * c.dt, 1e-4f);
+    EXPECT_NEAR(after.z - before.z, config->playerSpeed * c.speedMult * static_cast<float>(c.runTags) * c.dt, 1e-4f);
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.y, before.y);
     for (int e : tags) world->DelEntity(e);

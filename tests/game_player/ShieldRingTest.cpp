@@ -92,6 +92,20 @@ TEST_F(ShieldRing, ShieldsStandAtWholeDegreeStepsInColourOrder) {
   }
 }
 
+// The shields still on the ring, counted and indexed past the ones lost on the way.
+TEST_F(ShieldRing, RemainingShieldsSkipTheOnesLost) {
+  StartWith(4);
+  PlayerShields& ring = *player->playerShields;
+  const std::vector<engine::Handle<Shield>> all = ring._shields;
+  scene->Destroy(&all[0]->gameObject());
+  scene->Destroy(&all[2]->gameObject());
+  EXPECT_EQ(ring.RemainingCount(), 2);
+  EXPECT_EQ(ring.Remaining(0), all[1].Get());
+  EXPECT_EQ(ring.Remaining(1), all[3].Get());
+  EXPECT_EQ(ring.Remaining(2), nullptr);
+  EXPECT_EQ(ring.Remaining(-1), nullptr);
+}
+
 TEST_F(ShieldRing, CopiesDropTheHolderPitchAndRoll) {
   StartWith(3, {10, 30, 5});
   const Vec3 copy = Ring().GetChild(1)->eulerAngles();

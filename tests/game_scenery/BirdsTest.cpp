@@ -116,6 +116,13 @@ TEST_F(Birds, OnlyTheRunnerStartlesTheFlockAndOnlyOnce) {
   runner().SetPosition({0, 0, 20});
   Frame();
   EXPECT_GT(flock().t, t);
+  // Nor does a second touch by the runner start it over.
+  const float later = flock().t;
+  const Vec3 at = anchor->transform().position();
+  flock().OnTriggerEnter(*runner().gameObject().GetComponent<engine::Collider>());
+  Frame();
+  EXPECT_GT(flock().t, later);
+  EXPECT_GE(anchor->transform().position().y, at.y);
 }
 
 TEST_F(Birds, TheAnchorFliesUpAndAwayAndTheFlockIsGoneThreeSecondsLater) {

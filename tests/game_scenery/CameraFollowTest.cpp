@@ -1,6 +1,7 @@
 // The camera rig's smooth-damped follow, its retargeting, and the canvas camera finder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,29 @@ TEST_F(CameraFollow, TheRigEasesInTowardsTheRunnerPlusOffsetAndSettlesWithoutOve
   const Vec3 p = rig->transform().position();
   EXPECT_GE(p.y, 0.0f);
   EXPECT_LE(p.y, 6.0f + 1e-4f);
+}
+
+// The glide takes the target's own smoothness, not the configured one it started with: after
+// that many seconds from rest a smooth-damp has about 40% of the way still to go.
+TEST_F(CameraFollow, TheRigGlidesWithItsTargetsOwnSmoothness) {
+  const Vec3 start = rig->transform().position();
+  const Vec3 goal{0, 6, 3};
+  for (float smoothness : {0.3f, 1.0f}) {
+    SCOPED_TRACE(smoothness);
+    // A fresh group each time: the system keeps the rig's velocity.
+    engine::ecs::World w;
+    engine::ecs::Systems group{w, &data};
+    group.Add(std::make_unique<CameraSystem>());
+    group.Init();
+    w.GetPool<CameraTargetData>().Get(w.Filter<engine::ecs::Inc<CameraTargetData>>().GetEntities()[0]).smoothness =
+        smoothness;
+    rig->transform().SetPosition(start);
+    engine::Time::deltaTime = 1.0f / 60.0f;
+    for (int i = 0; i < static_cast<int>(std::lround(smoothness * 60)); ++i) group.Run();
+    EXPECT_NEAR(Distance(rig->transform().position(), goal) / Distance(start, goal), 0.41f, 0.04f);
+    group.Destroy();
+    w.Destroy();
+  }
 }
 
 TEST_F(CameraFollow, ZeroFrameTimeLeavesTheRigWhereItIs) {

@@ -110,6 +110,10 @@ TEST_F(ComfortScreensTest, QuickTurningIsTheDefaultAndSwitchedOffHalvesWhatADrag
   const float standard = turnOfADrag();
   ASSERT_GT(standard, 0.05f);
   EXPECT_NEAR(quick, 2 * standard, 0.02f * standard);
+  // A level starts with what is stored, not with what this run switched last.
+  engine::Settings::SetBool("quickTurn", true);
+  engine::Settings::Reload();
+  EXPECT_NEAR(turnOfADrag(), quick, 0.02f * quick);
   PlayerSettings::SetQuickTurn(true);
 }
 
@@ -177,6 +181,18 @@ TEST_F(ComfortScreensTest, TheFirstPlayHintShowsOnAFreshFirstLevelUntilTheFirstD
   Load(1);
   StartRun();
   Frames(30);
+  EXPECT_FALSE(hint()._container->activeSelf());
+}
+
+// Frames too slow for the fade-out to reach its last twentieth (a window held up) still leave the
+// hint put away once the fade's time is up.
+TEST_F(ComfortScreensTest, SlowFramesDuringTheHintsFadeStillPutItAway) {
+  Load(1);
+  StartRun();
+  ASSERT_TRUE(hint().showing());
+  DragAcross();
+  ASSERT_FALSE(hint().showing());
+  for (int i = 0; i < 4; ++i) Frame(0.3f);
   EXPECT_FALSE(hint()._container->activeSelf());
 }
 
@@ -342,6 +358,11 @@ TEST_F(ComfortScreensTest, TheLoseScreenSaysHowFarTheRunGotAndTheLevelsBest) {
     ASSERT_GT(percent, 5);
     EXPECT_EQ(loose().progress->text, std::to_string(percent) + "% OF THE COURSE");
     EXPECT_EQ(loose().bestPoints->text, best < 0 ? "" : "BEST " + std::to_string(best));
+  }
+  // Rounded down: a run that fell just short of the line never reads as the whole course.
+  for (const auto& [fraction, shown] : {std::pair{0.996f, "99%"}, {0.505f, "50%"}, {1.0f, "100%"}, {-0.2f, "0%"}}) {
+    loose().ShowResult(fraction);
+    EXPECT_EQ(loose().progress->text, std::string(shown) + " OF THE COURSE") << fraction;
   }
 }
 

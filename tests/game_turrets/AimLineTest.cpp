@@ -61,6 +61,29 @@ TEST_F(AimLine, ShowsOnlyOnAShieldOfItsColourWithinThirtyUnits) {
   }
 }
 
+// Off the middle of the course the line still starts at the shield and points one unit out
+// along the way the shield sends a bullet from the muzzle back, that point's x then stretched by
+// 1.1 about the world origin.
+TEST_F(AimLine, OffTheMiddleTheLinePointsWhereTheShieldSendsTheBulletStretchedSideways) {
+  StartFiring();
+  FaceShield(1);
+  PlaceRunner({2.5f, 0, 0});
+  Frames(2);
+  ASSERT_TRUE(Shown());
+  const Vec3 muzzle = turret->_bulletStart->position();
+  const Vec3 u = (player->transform().position() + Vec3{0, 0.5f, 0} - muzzle).Normalized();
+  const engine::Transform& s = FrontShield().transform();
+  const Vec3 q = s.position();
+  const Vec3 back = engine::Reflect(-u, s.forward());  // level part of the return, reversed
+  const Vec3 end{(q.x - back.x) * 1.1f, 0.9f, q.z - back.z};
+  const engine::Transform& anchor = *turret->_line->_ReflHit;
+  EXPECT_NEAR((anchor.position() - Vec3{q.x, 0.9f, q.z}).Magnitude(), 0.0f, 1e-4f);
+  EXPECT_GT(engine::Dot(anchor.forward(), (end - anchor.position()).Normalized()), 0.99999f);
+  // Unstretched, the line would point visibly elsewhere.
+  const Vec3 plain{q.x - back.x, 0.9f, q.z - back.z};
+  EXPECT_LT(engine::Dot(anchor.forward(), (plain - anchor.position()).Normalized()), 0.999f);
+}
+
 TEST_F(AimLine, ARunnerNearerThanFourUnitsRemovesTheLineForGood) {
   for (float dist : {3.9f, 4.0f}) {
     SCOPED_TRACE(::testing::Message() << "runner " << dist << " from the muzzle");

@@ -49,6 +49,9 @@ TEST_F(Firing, BurstsFireTheirBulletsEvenlyAndPauseBetween) {
       {"defaults", 10, 0.1f, 1.0f, 11, 2.0f},
       {"one shot", 0, 0.1f, 1.0f, 1, 1.0f},
       {"slow", 3, 0.25f, 0.5f, 4, 1.25f},
+      // Each shot takes a frame more than shootDelay, so with no pause added the burst outlasts
+      // its cool-down: that cool-down ends mid-burst and only a second one follows.
+      {"a burst longer than its pause", 5, 0.1f, 0.0f, 6, 1.0f},
   };
   for (const BurstCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -80,6 +80,22 @@ TEST_F(ShieldHits, AMatchingShieldSendsTheBulletBackMirroredLevelAndFaster) {
   }
 }
 
+// The burst marks where the bullet met the shield, not the shield's middle: a bullet that comes in
+// off-centre shows its burst off-centre.
+TEST_F(ShieldHits, TheBurstStandsWhereTheBulletWasNotAtTheShieldsMiddle) {
+  FaceShield(1);
+  const Vec3 centre = FrontShield().transform().position();
+  const Vec3 aim = centre + Vec3{0.35f, 0.3f, 0};
+  Bullet& b = Shoot(aim + Vec3{0, 0, 3}, {0, 0, -1}, 10, 1);
+  ASSERT_TRUE(UntilHandled(b));
+  const std::vector<engine::GameObject*> bursts = Roots("ShieldBurstBlue");
+  ASSERT_EQ(bursts.size(), 1u);
+  const Vec3 at = bursts[0]->transform().position();
+  EXPECT_NEAR(at.x, aim.x, 0.02f);
+  EXPECT_NEAR(at.y, aim.y, 0.02f);
+  EXPECT_NEAR(at.z, centre.z, 0.6f) << "at the shield's face";
+}
+
 TEST_F(ShieldHits, AReturnSoundsOnceAndABulletOfAnotherColourSoundsTheHitOnTheRunner) {
   Services::sound.Reset();
   FaceShield(1);  // blue, the bullet's colour

@@ -20,8 +20,8 @@ using engine::Vec3;
 
 class TurretMan : public TurretFixture {
  protected:
-  void StartManned() {
-    Start("MannedTurret.json");
+  void StartManned(int turretHits = 3) {
+    Start("MannedTurret.json", [&](engine::Scene&) { turret->_pointsToBrake = turretHits; });
     man = scene->FindObjectOfType<TurelMan>();
     ASSERT_NE(man, nullptr);
     ASSERT_EQ(man->_turel.Get(), turret);
@@ -112,6 +112,23 @@ TEST_F(TurretMan, TheThirdBulletOfHisColourFellsHimThrowsTheEighthBoneAndCountsO
   // His ragdoll holds together as it flies: the head stays near the spine.
   Frames(60);
   EXPECT_LT(engine::Distance(man->bones[8]->position(), man->bones[7]->position()), 1.5f);
+}
+
+// His count is his turret's, whatever it is; the turret keeps its own.
+TEST_F(TurretMan, HeTakesAsManyHitsAsHisTurretNeeds) {
+  for (int hits : {1, 5}) {
+    SCOPED_TRACE(::testing::Message() << hits << " hits");
+    RunStats::Reset();
+    StartManned(hits);
+    Frame();
+    for (int i = 1; i < hits; ++i) ShootMan(Blue());
+    EXPECT_EQ(man->pointsToBreak, 1);
+    EXPECT_TRUE(man->isActive) << "one hit short";
+    ShootMan(Blue());
+    EXPECT_FALSE(man->isActive);
+    EXPECT_EQ(RunStats::Current().menFelled, 1);
+    EXPECT_EQ(turret->_pointsToBrake, hits);
+  }
 }
 
 TEST_F(TurretMan, OnlyBulletsOfHisTurretsColourCount) {

@@ -75,6 +75,10 @@ TEST_F(InputTest, PositionIsFlippedToBottomLeftOrigin) {
   EXPECT_EQ(Input::mousePosition(), engine::Vec3(200, 450, 0));
   EXPECT_EQ(Input::screenWidth(), 800);
   EXPECT_EQ(Input::screenHeight(), 600);
+  // A window reported with no size (minimised) still gives a size to divide by.
+  Input::SetScreenSize(0, -4);
+  EXPECT_EQ(Input::screenWidth(), 1);
+  EXPECT_EQ(Input::screenHeight(), 1);
 }
 
 TEST_F(InputTest, ScriptFeedsEachFrameInOrder) {
@@ -151,6 +155,38 @@ TEST(InputScript, ARecordedRunCarriesItsSeedAndAPlainListNone) {
   auto plain = InputScript::FromJson(nlohmann::json::parse(R"([{"frame": 0, "type": "up", "x": 1, "y": 2}])"), "r", &err);
   ASSERT_TRUE(plain) << err;
   EXPECT_FALSE(plain->seed());
+}
+
+// A move is the pointer passing over, never a press.
+TEST(InputScript, AMoveWithoutAPressPressesNothing) {
+  Input::Reset();
+  std::string err;
+  auto script = InputScript::FromJson(nlohmann::json::parse(R"([{"frame": 0, "type": "move", "x": 5, "y": 6}])"), "m", &err);
+  ASSERT_TRUE(script) << err;
+  Input::BeginFrame();
+  script->Apply(0);
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_FALSE(Input::GetMouseButtonDown(0));
+  EXPECT_EQ(Input::mousePosition().x, 5);
+  Input::Reset();
+}
+
+// Keys ride in the same list as the pointer, from the very first frame, and are kept in frame order.
+TEST(InputScript, KeyEventsAreKeptApartInFrameOrderFromTheFirstFrame) {
+  std::string err;
+  auto script = InputScript::FromJson(nlohmann::json::parse(R"([
+      {"frame": 5, "type": "key", "key": "escape"},
+      {"frame": 2, "type": "down", "x": 1, "y": 2},
+      {"frame": 0, "type": "key", "key": "p"}])"),
+                                      "keys", &err);
+  ASSERT_TRUE(script) << err;
+  ASSERT_EQ(script->keys().size(), 2u);
+  EXPECT_EQ(script->keys()[0].frame, 0);
+  EXPECT_EQ(script->keys()[0].key, "p");
+  EXPECT_EQ(script->keys()[1].frame, 5);
+  EXPECT_EQ(script->keys()[1].key, "escape");
+  ASSERT_EQ(script->events().size(), 1u);
+  EXPECT_EQ(script->events()[0].frame, 2);
 }
 
 TEST(InputScriptErrors, UnreadableFilesAreReportedWithTheirPath) {

@@ -93,6 +93,12 @@ TEST(CameraRays, RayThroughProjectedPointPassesThroughIt) {
       }
     }
   }
+  // A point level with the lens (no depth to divide by) still lands on finite pixels.
+  go->transform().SetPositionAndRotation({0, 0, 0}, Quat{});
+  cam->orthographic = false;
+  const Vec3 flat = cam->WorldToScreenPoint({2, 1, 0});
+  EXPECT_TRUE(std::isfinite(flat.x) && std::isfinite(flat.y)) << flat.x << ", " << flat.y;
+  EXPECT_NEAR(flat.z, 0, 1e-6f);
   // The centre of the screen looks straight ahead.
   go->transform().SetPositionAndRotation({0, 0, 0}, Quat::Euler(0, 90, 0));
   cam->orthographic = false;

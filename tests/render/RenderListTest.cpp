@@ -53,6 +53,30 @@ TEST_F(RenderListTest, SameMeshInstancesShareOneBatchWhateverTheirColours) {
   EXPECT_TRUE(l.transparent.empty());
 }
 
+// A mesh with nothing to draw takes no place in the list.
+TEST_F(RenderListTest, AnEmptyMeshIsLeftOut) {
+  Add({0, 0, 5}, std::make_shared<const Mesh>());
+  Add({1, 0, 5}, Mesh::Box());
+  RenderList l = Build();
+  ASSERT_EQ(l.opaque.size(), 1u);
+  EXPECT_EQ(l.opaque[0].mesh, Mesh::Box());
+}
+
+// The render queue orders the opaque batches first, whichever mesh each one draws.
+TEST_F(RenderListTest, OpaqueBatchesFollowTheirQueue) {
+  for (bool boxFirst : {true, false}) {
+    SCOPED_TRACE(boxFirst ? "the box in the earlier queue" : "the sphere in the earlier queue");
+    TearDown();
+    SetUp();
+    Add({0, 0, 5}, Mesh::Box(), Color::White(), boxFirst ? 1500 : 2500);
+    Add({1, 0, 5}, Mesh::Sphere(), Color::White(), boxFirst ? 2500 : 1500);
+    RenderList l = Build();
+    ASSERT_EQ(l.opaque.size(), 2u);
+    EXPECT_EQ(l.opaque[0].renderQueue, 1500);
+    EXPECT_EQ(l.opaque[0].mesh, boxFirst ? Mesh::Box() : Mesh::Sphere());
+  }
+}
+
 TEST_F(RenderListTest, OpaqueInstancesOfABatchRunNearToFar) {
   for (float z : {9.0f, 3.0f, 6.0f}) Add({0, 0, z}, Mesh::Box());
   Add({1, 0, 1}, Mesh::Sphere());
@@ -153,6 +177,21 @@ TEST_F(RenderListTest, OutOfViewAndInvisibleAreCulledButCastersKeepTheirShadow) 
   EXPECT_EQ(casting, 1);
 }
 
+// Off to the side of the view but in the sun's reach, a body is not drawn and still lays its
+// shadow into the picture.
+TEST_F(RenderListTest, ACasterOutOfViewStillCastsItsShadow) {
+  GameObject* sun = scene->CreateGameObject("Sun");
+  sun->transform().SetRotation(Quat::Euler(50, 30, 0));
+  sun->AddComponent<Light>();
+  Add({8, 0, -5}, Mesh::Box());
+  RenderList l = Build();
+  int drawn = 0, casting = 0;
+  for (auto& b : l.opaque) drawn += b.instanceCount;
+  for (auto& b : l.shadowCasters) casting += b.instanceCount;
+  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(casting, 1);
+}
+
 TEST_F(RenderListTest, MaterialInstanceIsPerRendererAndCopiedWithTheObject) {
   auto shared = std::make_shared<Material>();
   MeshRenderer* a = Add({0, 0, 0}, Mesh::Box());
@@ -174,8 +213,16 @@ TEST(RenderScaleControllerTest, DropsUnderLoadAndProbesBackUpWithBackOff) {
   RenderScaleController c;
   c.targetFps = 60;
   float scale = 1;
-  for (int i = 0; i < 400; ++i) scale = c.Update(1 / 20.0f, scale);  // far over budget
+  // Each change is given 20 frames for the average to settle before the next one.
+  std::vector<int> changedAt;
+  for (int i = 0; i < 400; ++i) {
+    const float next = c.Update(1 / 20.0f, scale);  // far over budget
+    if (next != scale) changedAt.push_back(i);
+    scale = next;
+  }
   EXPECT_FLOAT_EQ(scale, c.minScale);
+  ASSERT_GE(changedAt.size(), 2u);
+  for (size_t k = 1; k < changedAt.size(); ++k) EXPECT_EQ(changedAt[k] - changedAt[k - 1], 20) << k;
 
   // Frames at the vsync rate: after a calm spell it steps up again.
   for (int i = 0; i < 200; ++i) scale = c.Update(1 / 60.0f, scale);

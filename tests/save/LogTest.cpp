@@ -13,9 +13,13 @@ namespace {
 TEST(Log, ASinkReceivesEveryLineWithItsLevel) {
   std::vector<std::pair<Log::Level, std::string>> lines;
   Log::Sink before = Log::SetSink([&](Log::Level l, std::string_view t) { lines.emplace_back(l, std::string(t)); });
+  int diagnosed = 0;  // a line taken by the sink goes nowhere else
+  DiagnosticSink engineBefore = SetDiagnosticSink([&](const Diagnostic&) { ++diagnosed; });
   Log::Info("Level 3 Start");
   Log::Warning("careful");
   Log::Error("broken");
+  SetDiagnosticSink(engineBefore);
+  EXPECT_EQ(diagnosed, 0);
   Log::Sink mine = Log::SetSink(before);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], std::make_pair(Log::Level::Info, std::string("Level 3 Start")));

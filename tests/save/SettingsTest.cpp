@@ -120,12 +120,17 @@ TEST_F(SettingsTest, AWriteNeverMakesAFileTheNextLaunchRefuses) {
   };
   std::string many = "{\"music\":true";
   for (int i = 0; many.size() + 40 < kSettingsMaxBytes; ++i) many += ",\"s" + std::to_string(i) + "\":true";
+  // Switches of another version up to the ceiling: with this version's new one the file no longer
+  // fits, even as switches alone, so only the ones this version asked for are kept.
+  std::string full = "{\"music\":true";
+  for (int i = 0; full.size() + 12 < kSettingsMaxBytes; ++i) full += ",\"s" + std::to_string(i) + "\":true";
   std::string floats = "{\"music\":true";
   for (int i = 0; floats.size() + 40 < kSettingsMaxBytes; ++i) floats += ",\"f" + std::to_string(i) + "\":1E2";
   const Case table[] = {
       {"deep value", "{\"music\": true, \"layout\": " + std::string(60, '[') + std::string(60, ']') + "}", true},
       {"many switches", many + "}", true},
       {"values that grow when written", floats + "}", false},
+      {"switches up to the ceiling", full + "}", false},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);

@@ -57,6 +57,19 @@ TEST_F(WriterLock, ASecondCopyReadsTheProgressButNeverWritesIt) {
   EXPECT_EQ(late.Lock(dir_), FolderLock::Result::Busy) << "and it holds the folder in its turn";
 }
 
+// A folder that was not there at the first read cannot be claimed then; another copy may make it
+// and save before this one claims it, and claiming reads the file again.
+TEST_F(WriterLock, ClaimingAFolderMadeSinceTheFirstReadReadsTheProgressAgain) {
+  fs::remove_all(dir_);
+  Prefs::Reload();
+  ASSERT_EQ(Prefs::GetInt("Level", 1), 1);
+  fs::create_directories(dir_);
+  WriteFile(R"({"Scene": 3, "Level": 3, "Points": 30})");  // the other copy's save, before it quit
+  ASSERT_TRUE(Prefs::Open());
+  EXPECT_EQ(Prefs::GetInt("Level", 1), 3);
+  EXPECT_EQ(Prefs::GetInt("Points", 0), 30);
+}
+
 TEST_F(WriterLock, ACopyKilledWhileHoldingTheFolderLeavesNoStaleLock) {
   ASSERT_TRUE(Prefs::SetInts({{"Scene", 2}, {"Level", 2}}));
   Prefs::Reload();  // a forked child would share this process's lock

@@ -34,7 +34,8 @@ void Release(float x, float y) {
 }
 
 enum class Twist { None, ButtonOff, GroupLocked, GroupClear, ContainerInactive, ReleaseOutside, PressOutside,
-                   CoveredByPanel, CoverLetsThrough, LockedWhilePressed };
+                   CoveredByPanel, CoverLetsThrough, LockedWhilePressed, CoverFadedOut, CoverOnCanvasBelow,
+                   CoverOnCanvasAbove, ButtonSwitchedOff };
 
 struct ClickCase {
   const char* name;
@@ -58,6 +59,7 @@ TEST_P(ClickTest, ClickReachesTheButtonOnlyWhenItCanBePressed) {
 
   switch (c.twist) {
     case Twist::ButtonOff: button->interactable = false; break;
+    case Twist::ButtonSwitchedOff: button->SetEnabled(false); break;
     case Twist::GroupLocked: group->interactable = false; break;
     case Twist::GroupClear: group->alpha = 0; break;
     case Twist::ContainerInactive: container->SetActive(false); break;
@@ -65,6 +67,19 @@ TEST_P(ClickTest, ClickReachesTheButtonOnlyWhenItCanBePressed) {
     case Twist::CoverLetsThrough: {
       Image* cover = AddPanel("Cover", nullptr, 0, 0, 1080, 1920, Color(1, 0, 0, 0.3f));
       cover->gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false;
+      break;
+    }
+    case Twist::CoverFadedOut: {
+      Image* cover = AddPanel("Cover", nullptr, 0, 0, 1080, 1920, Color(1, 0, 0, 0.3f));
+      cover->gameObject().AddComponent<CanvasGroup>()->alpha = 0;
+      break;
+    }
+    case Twist::CoverOnCanvasBelow:
+    case Twist::CoverOnCanvasAbove: {
+      // Canvases stack by their sorting order, whatever the order they were made in.
+      GameObject* other = scene->CreateGameObject("Other");
+      other->AddComponent<Canvas>()->sortingOrder = c.twist == Twist::CoverOnCanvasAbove ? 1 : -1;
+      AddPanel("Cover", other, 0, 0, 1080, 1920, Color(1, 0, 0, 0.3f));
       break;
     }
     default: break;
@@ -80,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ClickTest,
     ::testing::Values(ClickCase{"PressAndReleaseInside", Twist::None, 1},
                       ClickCase{"ButtonNotInteractable", Twist::ButtonOff, 0},
+                      ClickCase{"ButtonSwitchedOff", Twist::ButtonSwitchedOff, 0},
                       ClickCase{"GroupAboveNotInteractable", Twist::GroupLocked, 0},
                       ClickCase{"GroupAboveFullyClear", Twist::GroupClear, 0},
                       ClickCase{"ContainerInactive", Twist::ContainerInactive, 0},
@@ -87,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"PressedOutside", Twist::PressOutside, 0},
                       ClickCase{"CoveredByAPanelOnTop", Twist::CoveredByPanel, 0},
                       ClickCase{"CoverThatLetsHitsThrough", Twist::CoverLetsThrough, 1},
-                      ClickCase{"LockedBetweenPressAndRelease", Twist::LockedWhilePressed, 0}),
+                      ClickCase{"LockedBetweenPressAndRelease", Twist::LockedWhilePressed, 0},
+                      ClickCase{"CoverFadedOut", Twist::CoverFadedOut, 1},
+                      ClickCase{"CoverOnACanvasBelow", Twist::CoverOnCanvasBelow, 1},
+                      ClickCase{"CoverOnACanvasAbove", Twist::CoverOnCanvasAbove, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, TapWithinOneFrameClicksOnce) {

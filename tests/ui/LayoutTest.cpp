@@ -92,6 +92,12 @@ TEST_F(UiTest, GroupAlphaAndInteractableMultiplyDownTheTree) {
   EXPECT_FALSE(CanvasModule::EffectiveInteractable(*leaf));
   EXPECT_TRUE(m.Find(*panel)->alpha == 0.5f);
 
+  outerGroup->blocksRaycasts = false;  // so does a parent that lets hits through
+  innerGroup->blocksRaycasts = true;
+  m.Layout(1080, 1920);
+  EXPECT_FALSE(m.Find(*leaf)->blocksRaycasts);
+  outerGroup->blocksRaycasts = true;
+
   // A fade that overshoots is read within [0, 1]: two negative alphas never multiply to a visible one.
   for (auto [outer, inner, want] : {std::tuple{-0.5f, -0.5f, 0.0f}, {1.5f, 0.4f, 0.4f}}) {
     outerGroup->alpha = outer;
@@ -106,6 +112,7 @@ TEST_F(UiTest, GroupAlphaAndInteractableMultiplyDownTheTree) {
   outerGroup->SetEnabled(false);  // a switched-off group counts for nothing
   m.Layout(1080, 1920);
   EXPECT_FLOAT_EQ(m.Find(*leaf)->alpha, 0.4f);
+  EXPECT_FLOAT_EQ(CanvasModule::EffectiveAlpha(*leaf), 0.4f);
   EXPECT_TRUE(m.Find(*leaf)->interactable);
 
   inner->SetActive(false);  // an inactive branch is not laid out at all
@@ -148,6 +155,12 @@ TEST_F(UiTest, AWorldFollowingCanvasCentresOnItsPointAndHidesBehindTheCamera) {
   }
 
   canvasObject->transform().SetPosition({0, 0, -5});
+  m.Layout(1080, 1920);
+  EXPECT_EQ(m.Find(*label), nullptr);
+  // Without a camera there is no point on the screen to follow: nothing is shown.
+  canvasObject->transform().SetPosition({0, 0, 10});
+  scene->Destroy(camObject);
+  FrameLoop::Frame(1 / 60.f);
   m.Layout(1080, 1920);
   EXPECT_EQ(m.Find(*label), nullptr);
 }
