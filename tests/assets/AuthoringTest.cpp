@@ -39,14 +39,8 @@ class Collect final : public LoadContext {
   bool AssetPath(const std::string&, std::string&) override { return false; }
 };
 
-class AuthoringTest : public ::testing::Test {
+class AuthoringTest : public FixtureLayersTest {
  protected:
-  void SetUp() override {
-    RegisterTestTypes();
-    std::string err;
-    ASSERT_TRUE(Layers::Load(Fixtures() + "/layers.json", &err)) << err;
-  }
-  void TearDown() override { Layers::Reset(); }
 
   static std::string Check(const std::string& folder, int& code) {
     std::ostringstream out;

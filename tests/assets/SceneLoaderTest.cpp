@@ -13,14 +13,8 @@ using namespace assets_test;
 
 namespace {
 
-class SceneLoaderTest : public ::testing::Test {
+class SceneLoaderTest : public FixtureLayersTest {
  protected:
-  void SetUp() override {
-    RegisterTestTypes();
-    std::string err;
-    ASSERT_TRUE(Layers::Load(Fixtures() + "/layers.json", &err)) << err;
-  }
-  void TearDown() override { Layers::Reset(); }
 
   // Loads a fixture scene that must load without mistakes.
   std::unique_ptr<Scene> LoadGood(const std::string& file) {

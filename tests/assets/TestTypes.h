@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/Layers.h"
 
 namespace assets_test {
 
@@ -83,5 +86,17 @@ class TestSwatch : public engine::ComponentT<TestSwatch> {
 void RegisterTestTypes();
 // The fixtures folder.
 std::string Fixtures();
+
+// A test of loading: the test types registered and the fixtures' layer file read first, the
+// layers put back after.
+class FixtureLayersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestTypes();
+    std::string err;
+    ASSERT_TRUE(engine::Layers::Load(Fixtures() + "/layers.json", &err)) << err;
+  }
+  void TearDown() override { engine::Layers::Reset(); }
+};
 
 }  // namespace assets_test

@@ -250,14 +250,25 @@ TEST_F(PhysicsTest, BodyWokenByAHitIsWrittenBackAndMetWithTheSpeedItHad) {
   EXPECT_GT(crate->transform().position().x, rested.x + 0.2f);  // it moved, and its transform followed
 }
 
-TEST_F(PhysicsTest, RestingFastBodyPutElsewhereDoesNotSweepThroughWhatLiesBetween) {
-  GameObject* plate = Object("Plate", {0, 0, 5});
-  Box(plate, {2, 2, 0.05f}, true);
-  auto* plateRec = plate->AddComponent<Recorder>();
-  GameObject* bullet = Object("Bullet", {0, 0, 0});
-  Rigidbody* rb = Body(bullet);
-  rb->continuousDetection = true;
-  Ball(bullet, 0.1f);
+// A thin trigger plate at z and a small swept ball, the bullet, at the origin.
+class SweepTest : public PhysicsTest {
+ protected:
+  void PlateAt(float z) {
+    GameObject* plate = Object("Plate", {0, 0, z});
+    Box(plate, {2, 2, 0.05f}, true);
+    plateRec = plate->AddComponent<Recorder>();
+    bullet = Object("Bullet", {0, 0, 0});
+    rb = Body(bullet);
+    rb->continuousDetection = true;
+    Ball(bullet, 0.1f);
+  }
+  Recorder* plateRec = nullptr;
+  GameObject* bullet = nullptr;
+  Rigidbody* rb = nullptr;
+};
+
+TEST_F(SweepTest, RestingFastBodyPutElsewhereDoesNotSweepThroughWhatLiesBetween) {
+  PlateAt(5);
   Steps(150);
   ASSERT_TRUE(rb->IsSleeping());
   bullet->transform().SetPosition({0, 0, 10});  // game code puts it past the plate
@@ -269,15 +280,9 @@ TEST_F(PhysicsTest, RestingFastBodyPutElsewhereDoesNotSweepThroughWhatLiesBetwee
   EXPECT_EQ(plateRec->triggers, std::vector<std::string>{"Bullet"});
 }
 
-TEST_F(PhysicsTest, FastBodyThroughAThinTriggerAndBackEntersItEachTime) {
+TEST_F(SweepTest, FastBodyThroughAThinTriggerAndBackEntersItEachTime) {
   // Only the sweeps see these entries: the bullet jumps the plate in one step.
-  GameObject* plate = Object("Plate", {0, 0, 4.5f});
-  Box(plate, {2, 2, 0.05f}, true);
-  auto* plateRec = plate->AddComponent<Recorder>();
-  GameObject* bullet = Object("Bullet", {0, 0, 0});
-  Rigidbody* rb = Body(bullet);
-  rb->continuousDetection = true;
-  Ball(bullet, 0.1f);
+  PlateAt(4.5f);
   rb->SetVelocity({0, 0, 150});
   Steps(4);
   rb->SetVelocity({0, 0, -150});

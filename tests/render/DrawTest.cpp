@@ -227,13 +227,7 @@ void LoseEveryGlObject() {
 // A page whose context was lost and given back draws the same frame again once the backend has
 // made its objects anew: programs, mesh buffers, the scaled scene's target and the sky.
 TEST_F(RenderTest, AfterTheContextLostItsObjectsARebuiltBackendDrawsTheSameFrame) {
-  AddCamera({0, 0, -10});
-  auto* rs = scene->CreateGameObject("Settings")->AddComponent<RenderSettings>();
-  rs->ambientColor = Color::White();
-  rs->fog = false;
-  rs->skyTopColor = rs->skyBottomColor = Color::Blue();
-  AddMesh({-2, 0, 0}, Color::Red());
-  AddMesh({2, 0, 0}, Color(0, 1, 0, 0.5f), {1, 1, 1}, Mesh::Sphere());
+  RedAndSeeThroughGreenUnderABlueSky(Mesh::Sphere());
   backend->SetRenderScale(0.5f);
   const Pixels before = Draw(64, 64);
   ASSERT_GT(before.At(32 - 12, 32).r, 200);
@@ -250,13 +244,7 @@ TEST_F(RenderTest, AfterTheContextLostItsObjectsARebuiltBackendDrawsTheSameFrame
 // The sky is drawn after the opaque meshes, where they left the far plane: it must
 // still fill only the background and sit under what is see-through.
 TEST_F(RenderTest, SkyShowsOnlyBehindOpaqueMeshesAndUnderTransparentOnes) {
-  AddCamera({0, 0, -10});
-  auto* rs = scene->CreateGameObject("Settings")->AddComponent<RenderSettings>();
-  rs->ambientColor = Color::White();
-  rs->fog = false;
-  rs->skyTopColor = rs->skyBottomColor = Color::Blue();
-  AddMesh({-2, 0, 0}, Color::Red());
-  AddMesh({2, 0, 0}, Color(0, 1, 0, 0.5f));
+  RedAndSeeThroughGreenUnderABlueSky();
   Pixels px = Draw(64, 64);
   Rgba sky = px.At(32, 60), solid = px.At(32 - 12, 32), seeThrough = px.At(32 + 12, 32);
   EXPECT_GT(sky.b, 240);

@@ -80,6 +80,16 @@ void RenderTest::PlainSettings(Color background) {
   if (camera) camera->backgroundColor = background;
 }
 
+void RenderTest::RedAndSeeThroughGreenUnderABlueSky(std::shared_ptr<const engine::Mesh> right) {
+  AddCamera({0, 0, -10});
+  auto* rs = scene->CreateGameObject("Settings")->AddComponent<RenderSettings>();
+  rs->ambientColor = Color::White();
+  rs->fog = false;
+  rs->skyTopColor = rs->skyBottomColor = Color::Blue();
+  AddMesh({-2, 0, 0}, Color::Red());
+  AddMesh({2, 0, 0}, Color(0, 1, 0, 0.5f), {1, 1, 1}, std::move(right));
+}
+
 }  // namespace render_test
 
 int main(int argc, char** argv) {

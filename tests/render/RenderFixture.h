@@ -47,6 +47,9 @@ class RenderTest : public ::testing::Test {
                                 std::shared_ptr<const engine::Mesh> mesh = nullptr);
   // Unlit look: white ambient, no fog, no sky, so pixels show material colours exactly.
   void PlainSettings(engine::Color background = engine::Color::Black());
+  // A camera at z = -10 looking at a red box on the left (x = -2) and a half see-through green
+  // `right` mesh (a box by default) on the right (x = 2), under a blue sky, white ambient, no fog.
+  void RedAndSeeThroughGreenUnderABlueSky(std::shared_ptr<const engine::Mesh> right = nullptr);
 
   engine::Scene* scene = nullptr;
   engine::Gles3Backend* backend = nullptr;
