@@ -7,6 +7,7 @@
 #include "game/frame/Services.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerController.h"
+#include "game/screens/CurrentScreen.h"
 
 namespace Dravent {
 
@@ -18,8 +19,13 @@ void GameOverSystem::Run(engine::ecs::Systems& systems) {
   auto& targets = world.GetPool<CameraTargetData>();
   Player& player = *data.scene->player;
 
+  // A level being won (its final animation asked for or under way) has its outcome: a death in
+  // the same frame, or after, is no loss as well.
+  const bool won = world.Count<FinalAnimTag>() > 0 || world.Count<Timer<WinMenuTag>>() > 0 ||
+                   world.Count<WinMenuTag>() > 0 || CurrentScreen(*data.ui, world) == Screen::Won;
   for (int e : world.Filter<Inc<GameOverTag>>()) {
     world.DelEntity(e);
+    if (won) continue;
 
     // Once per camera target, of which the game has one: so one lose request per death.
     for (int c : world.Filter<Inc<CameraTargetData>>()) {

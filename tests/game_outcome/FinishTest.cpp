@@ -92,6 +92,31 @@ TEST_F(FinishTest, WinDuringTheRunStopsItAndPlaysTheFinalAnimationAtOnce) {
   EXPECT_FALSE(input().gameObject().activeSelf()) << "the win screen takes the input away";
 }
 
+// A bullet that lands in the very frame the level is won, or later, does not lose it as well:
+// one outcome, the win, whichever of the two is asked for first.
+TEST_F(FinishTest, ADeathInTheFrameOfTheWinOrAfterItLosesNothing) {
+  for (const bool dieFirst : {true, false}) {
+    SCOPED_TRACE(dieFirst ? "death, then the win" : "the win, then death");
+    LoadTest("Outcome.json");
+    StartRun();
+    Frames(30);
+    Services::sound.Reset();
+    if (dieFirst) player().Die({0, 1, 0});
+    zone().Win();
+    if (!dieFirst) player().Die({0, 1, 0});
+    Frame();
+    Frames(10);
+    player().Die({0, 1, 0});  // a late hit while the win plays
+    RunUntil([&] { return Shown(data().ui->winMenu); }, 120);
+    EXPECT_TRUE(Shown(data().ui->winMenu));
+    Frames(30);
+    EXPECT_FALSE(Shown(data().ui->looseMenu));
+    EXPECT_EQ(Services::sound.count(SoundId::Loss), 0);
+    EXPECT_EQ(Services::sound.count(SoundId::Win), 1);
+    EXPECT_EQ(animator().GetInteger("Loose"), 0);
+  }
+}
+
 TEST_F(FinishTest, TheSummaryReportsTheRunTheBonusGameAndTheWin) {
   LoadTest("Outcome.json");
   auto state = [] {
