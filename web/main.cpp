@@ -21,6 +21,7 @@
 #include "engine/platform/web/WebAudio.h"
 #include "engine/render/gles3/Gles3Backend.h"
 #include "game/bot/Sight.h"
+#include "game/course/Course.h"
 #include "game/frame/GameState.h"
 #include "game/frame/RunStats.h"
 #include "game/frame/Services.h"
@@ -189,6 +190,14 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
                (game->contextLost ? "true" : "false") + ", \"context_restores\": " +
                std::to_string(game->contextRestores) + "}";
   return game->line.c_str();
+}
+
+// The scene file of a generated course, candidate `candidate` of (seed, difficulty): the same
+// bytes as the desktop's for the same seed, which the browser test checks.
+EMSCRIPTEN_KEEPALIVE const char* deflect_course_text(double seed, int difficulty, int candidate) {
+  static std::string text;
+  text = Dravent::CourseSceneText(Dravent::GenerateCourse(static_cast<uint64_t>(seed), difficulty, candidate));
+  return text.c_str();
 }
 
 }  // extern "C"

@@ -101,7 +101,7 @@ TEST(CourseFile, TheSameSeedGivesTheSameBytesAndAnotherSeedAnotherCourse) {
   EXPECT_NE(a, CourseSceneText(GenerateCourse(20250314, 2, 1)));  // the next candidate is a new course
   // The bytes themselves, for every platform: integer arithmetic and the generator's own random
   // source give this file wherever it is built. A change of the generator changes the figure, and
-  // every device's course of the day with it.
+  // every device's course of the day with it; the browser test checks the same figure in the page.
   EXPECT_EQ(Digest(a), 0x558101234ef2e280ull) << "digest 0x" << std::hex << Digest(a);
 }
 

@@ -323,6 +323,13 @@ try {
     check(line === expect, 'the page\'s run has the same summary as a headless run of the same size and seed',
           line === expect ? '' : `page ${line}\n     headless ${expect}`);
   }
+  // A generated course is the same file here as on the desktop: its digest is the one the
+  // course tests pin for the desktop build (FNV-1a of seed 20250314, middling, first candidate).
+  const course = await page.evaluate(() => window.deflectCourseText(20250314, 2, 0));
+  let digest = 0xcbf29ce484222325n;
+  for (const byte of new TextEncoder().encode(course)) digest = ((digest ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+  check(digest === 0x558101234ef2e280n, 'a generated course has the desktop\'s bytes in the page',
+        `digest 0x${digest.toString(16)}, ${course.length} bytes`);
   console.log(`figures: level 1 by the bot at 206x458: ${s.frames} frames in ${seconds.toFixed(1)} s ` +
               `(${(1000 * seconds / s.frames).toFixed(1)} ms a frame), game work ${level.work_ms_mean.toFixed(2)} ms ` +
               `a frame (max ${level.work_ms_max.toFixed(1)})`);
