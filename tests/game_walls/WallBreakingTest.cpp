@@ -135,6 +135,7 @@ TEST_F(WallBreaking, AStagedWallShowsTheNextModelEverySecondHit) {
       {1, 0, {0}, 0},       {2, 1, {0, 1}, 0},       {3, 1, {0, 1}, 0},
       {4, 2, {0, 1, 2}, 0}, {5, 2, {0, 1, 2}, 0},    {6, 3, {0, 1, 2, 3}, 10},
   };
+  const int otherPieces = world->Count<WallPieceData>();  // of the level's other walls
   for (const StageCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "hit " << c.hit);
     FireAt(aim);
@@ -149,6 +150,10 @@ TEST_F(WallBreaking, AStagedWallShowsTheNextModelEverySecondHit) {
         }
       }
     EXPECT_EQ(Services::points, c.points);
+    // Each stage lets its debris go again at every later hit; a loose piece stays one record.
+    size_t loosePieces = 0;
+    for (int s : c.released) loosePieces += debris[s].size();
+    EXPECT_EQ(world->Count<WallPieceData>() - otherPieces, static_cast<int>(loosePieces));
   }
   EXPECT_EQ(RunStats::Current().wallsBroken, 1);
   EXPECT_EQ(staged.GetComponent<WallNew>(), nullptr) << "the wall stops reacting";
