@@ -19,6 +19,7 @@ void GameOverSystem::Run(engine::ecs::Systems& systems) {
   auto& targets = world.GetPool<CameraTargetData>();
   Player& player = *data.scene->player;
 
+  if (world.Count<GameOverTag>() == 0) return;
   // A level being won (its final animation asked for or under way) has its outcome: a death in
   // the same frame, or after, is no loss as well.
   const bool won = world.Count<FinalAnimTag>() > 0 || world.Count<Timer<WinMenuTag>>() > 0 ||
