@@ -112,6 +112,10 @@ class GameObject final : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
+  // Place in the scene's list of objects, which only ever appends and erases in order.
+  uint64_t sequence_ = 0;
+  // Listed for the end of the frame: destroyed, or holding a destroyed component.
+  bool removalListed_ = false;
 };
 
 }  // namespace engine

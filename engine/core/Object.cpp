@@ -2,11 +2,6 @@
 
 namespace engine {
 
-std::vector<ObjectTable::Entry>& ObjectTable::Entries() {
-  static std::vector<Entry> entries;
-  return entries;
-}
-
 std::vector<uint32_t>& ObjectTable::FreeSlots() {
   static std::vector<uint32_t> free;
   return free;

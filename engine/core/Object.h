@@ -63,7 +63,10 @@ class ObjectTable {
     Object* ptr = nullptr;
     uint32_t gen = 1;
   };
-  static std::vector<Entry>& Entries();
+  // Constant-initialised, so it is there before any object of another file's static set-up and
+  // goes after them; read inline, as every handle's test reads it.
+  static inline std::vector<Entry> entries_;
+  static std::vector<Entry>& Entries() { return entries_; }
   static std::vector<uint32_t>& FreeSlots();
   static uint32_t Acquire(Object* o, uint32_t& gen);
   static void Invalidate(uint32_t slot);

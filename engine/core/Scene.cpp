@@ -44,6 +44,7 @@ Scene::~Scene() {
 GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, name));
   GameObject* go = objects_.back().get();
+  go->sequence_ = nextSequence_++;
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go->transform_);
@@ -56,6 +57,7 @@ GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) 
   if (tearingDown_ || (parent && parent->gameObject().IsDestroyed())) {
     go->MarkDestroyed();
     go->activeInHierarchy_ = false;
+    ListForRemoval(*go);
     pendingRemoval_ = true;
   }
   return go;
@@ -75,6 +77,7 @@ void Scene::Attach(GameObject& go, Component& c) {
   // steps would call it after its object's memory is gone.
   if (go.IsDestroyed()) {
     c.MarkDestroyed();
+    ListForRemoval(go);
     pendingRemoval_ = true;
     return;
   }
@@ -131,6 +134,7 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, CloneMap&
   t.localPosition_ = st.localPosition_;
   t.localRotation_ = st.localRotation_;
   t.localScale_ = st.localScale_;
+  t.Touch();  // the pose was written past the setters
   map.Add(&src, go);
   map.Add(&st, &t);
   for (size_t i = 1; i < src.components_.size(); ++i) {
@@ -193,6 +197,7 @@ void Scene::DestroyTree(GameObject& go) {
   if (go.IsDestroyed()) return;
   go.MarkDestroyed();
   go.activeInHierarchy_ = false;
+  ListForRemoval(go);
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component* c = go.components_[i].get();
     c->MarkDestroyed();
@@ -204,8 +209,15 @@ void Scene::DestroyTree(GameObject& go) {
 
 void Scene::DestroyComponentNow(Component& c) {
   c.MarkDestroyed();
+  ListForRemoval(c.gameObject());
   c.UpdateEffectiveState();
   if (auto* b = dynamic_cast<Behaviour*>(&c)) StopRoutines(b, 0);
+}
+
+void Scene::ListForRemoval(GameObject& go) {
+  if (go.removalListed_) return;
+  go.removalListed_ = true;
+  removals_.push_back(&go);
 }
 
 void Scene::RemoveRoot(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
@@ -303,11 +315,14 @@ void Scene::EndFrame() {
     for (auto& d : due)
       if (Object* o = d.target.Get()) Destroy(o);
   }
-  // OnDestroy may destroy more; a few rounds settle any chain.
+  // OnDestroy may destroy more; a few rounds settle any chain. Only the listed objects are looked
+  // at, in the order of the scene's list, as a walk over every object would meet them.
+  const auto inSceneOrder = [](const GameObject* a, const GameObject* b) { return a->sequence_ < b->sequence_; };
   for (int round = 0; pendingRemoval_ && round < 16; ++round) {
     pendingRemoval_ = false;
+    std::sort(removals_.begin(), removals_.end(), inSceneOrder);
     std::vector<Component*> dying;
-    for (auto& go : objects_)
+    for (GameObject* go : removals_)
       for (auto& c : go->components_)
         if (c->IsDestroyed()) dying.push_back(c.get());
     for (Component* c : dying)
@@ -317,24 +332,31 @@ void Scene::EndFrame() {
       }
     if (pendingRemoval_) continue;  // settle new destructions before freeing anything
     // Unlink destroyed objects from living parents and from the roots.
-    for (auto& go : objects_) {
+    bool objectsGo = false, behavioursGo = false;
+    for (GameObject* go : removals_) {
+      for (auto& c : go->components_)
+        if (c->IsDestroyed() && dynamic_cast<Behaviour*>(c.get())) behavioursGo = true;
       if (!go->IsDestroyed()) continue;
+      objectsGo = true;
       Transform* p = go->transform_->parent_;
       if (p && !p->gameObject().IsDestroyed()) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), go->transform_), sib.end());
       } else if (!p) {
-        RemoveRoot(go.get());
+        RemoveRoot(go);
       }
     }
-    std::erase_if(behaviours_, [](const Behaviour* b) { return b->IsDestroyed(); });
-    for (auto& go : objects_) {
+    if (behavioursGo) std::erase_if(behaviours_, [](const Behaviour* b) { return b->IsDestroyed(); });
+    for (GameObject* go : removals_) {
+      go->removalListed_ = false;
       if (go->IsDestroyed()) continue;
       auto& cs = go->components_;
       cs.erase(std::remove_if(cs.begin(), cs.end(), [](const auto& c) { return c->IsDestroyed(); }), cs.end());
     }
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& g) { return g->IsDestroyed(); }),
-                   objects_.end());
+    removals_.clear();
+    if (objectsGo)
+      objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& g) { return g->IsDestroyed(); }),
+                     objects_.end());
   }
 }
 

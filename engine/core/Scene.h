@@ -125,6 +125,8 @@ class Scene {
   // Copies a tree, places it (when a pose is given), remaps its references and wakes it.
   GameObject* CopyTree(const GameObject& original, Transform* parent, const Vec3* position, const Quat* rotation);
   void RemoveRoot(GameObject* go);
+  // Lists an object for the end of the frame (destroyed itself, or one of its components).
+  void ListForRemoval(GameObject& go);
 
   std::string name_;
   int buildIndex_;
@@ -137,6 +139,9 @@ class Scene {
   std::vector<DelayedDestroy> delayed_;
   std::vector<std::unique_ptr<SceneModule>> modules_;
   bool pendingRemoval_ = false;
+  // The objects that the end of the frame must look at, so that it never walks the whole scene.
+  std::vector<GameObject*> removals_;
+  uint64_t nextSequence_ = 0;
   int wakeSuppressed_ = 0;  // > 0 while a tree copy is being built
   RoutineId nextRoutineId_ = 1;
 };

@@ -10,11 +10,21 @@
 namespace engine {
 
 Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  if (!parent_) return localPosition_;
+  if (positionAt_ == 0 || ChangedSince(positionAt_)) {
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    positionAt_ = clock_;
+  }
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_) return localRotation_;
+  if (rotationAt_ == 0 || ChangedSince(rotationAt_)) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    rotationAt_ = clock_;
+  }
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {

@@ -17,7 +17,8 @@ namespace engine {
 
 class Transform final : public Component {
  public:
-  // Position in world space (walks the parents: keep it in a local when read often).
+  // Position in world space. Kept from the last read while nothing on the way to the root changed,
+  // so a read after a change gives what walking the parents gives, to the bit.
   Vec3 position() const;
   // Moves to a world position.
   void SetPosition(Vec3 world);
@@ -114,6 +115,10 @@ class Transform final : public Component {
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // The world pose as last read and the clock then (0: not read yet).
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable uint64_t positionAt_ = 0, rotationAt_ = 0;
 };
 
 }  // namespace engine

@@ -96,6 +96,52 @@ TEST_F(ObjectTest, AChainOfDestructionsEndsInOneFrame) {
   EXPECT_EQ(scene().roots(), std::vector<GameObject*>{keep});
 }
 
+// The end of the frame tells of destructions in the scene's order of objects and each object's
+// order of components, whatever order they were destroyed in; a destruction set off by one of them
+// (here on an object earlier in the scene) comes in the next round, and a survivor keeps its place.
+TEST_F(ObjectTest, DestructionsAreToldInTheScenesOrder) {
+  events.clear();
+  std::vector<GameObject*> gos;
+  for (const char* name : {"A", "B", "C", "D"}) {
+    GameObject* go = scene().CreateGameObject(name);
+    for (int k = 0; k < 2; ++k) go->AddComponent<Lifecycle>()->label = std::string(name) + std::to_string(k);
+    gos.push_back(go);
+  }
+  GameObject* early = scene().CreateGameObject("Early");
+  early->AddComponent<Lifecycle>()->label = "E";
+  // Made after "Early", so later in the scene's list; destroying it takes "Early" along.
+  GameObject* holder = scene().CreateGameObject("Holder");
+  holder->AddComponent<TakesAlong>()->other = early;
+  GameObject* survivor = scene().CreateGameObject("Survivor");
+  auto* kept = survivor->AddComponent<Lifecycle>();
+  kept->label = "S0";
+  auto* lost = survivor->AddComponent<Lifecycle>();
+  lost->label = "S1";
+  events.clear();
+  scene().Destroy(gos[3]);
+  scene().Destroy(lost);
+  scene().Destroy(gos[1]);
+  scene().Destroy(holder);
+  scene().Destroy(gos[0]->GetComponents<Lifecycle>()[1]);
+  scene().Destroy(gos[2]);
+  Frames(1);
+  std::vector<std::string> told;
+  for (const std::string& e : events)
+    if (e.ends_with(":OnDestroy")) told.push_back(e);
+  EXPECT_EQ(told, (std::vector<std::string>{"A1:OnDestroy", "B0:OnDestroy", "B1:OnDestroy", "C0:OnDestroy",
+                                              "C1:OnDestroy", "D0:OnDestroy", "D1:OnDestroy", "S1:OnDestroy",
+                                              "E:OnDestroy"}));
+  std::vector<std::string> left;
+  for (GameObject* r : scene().roots()) left.push_back(r->name);
+  EXPECT_EQ(left, (std::vector<std::string>{"A", "Survivor"}));
+  EXPECT_EQ(gos[0]->GetComponents<Lifecycle>().size(), 1u);
+  EXPECT_EQ(survivor->GetComponents<Lifecycle>(), std::vector<Lifecycle*>{kept});
+  // Nothing is told twice in later frames.
+  events.clear();
+  Frames(2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "S0:OnDestroy") + std::count(events.begin(), events.end(), "A0:OnDestroy"), 0);
+}
+
 // Slots of freed objects are taken again: a long run that makes and frees bullets, pieces and
 // labels keeps its table as large as what is alive at once.
 TEST_F(ObjectTest, FreedSlotsAreReused) {

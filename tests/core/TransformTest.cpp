@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "MathExpect.h"
 #include "SceneFixture.h"
 #include "engine/math/MathUtil.h"
@@ -59,6 +63,64 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPose) {
     scene().Destroy(grand);
     scene().Destroy(child);
     scene().EndFrame();
+  }
+}
+
+// The world pose is kept between reads; every change on the way to the root must be seen, and the
+// value must be what walking the parents gives, to the bit (physics and recorded runs rely on it).
+TEST_F(TransformTest, AKeptWorldPoseFollowsEveryChangeAboveIt) {
+  GameObject* grand = scene().CreateGameObject("Grand");
+  GameObject* parent = scene().CreateGameObject("Parent", &grand->transform());
+  GameObject* child = scene().CreateGameObject("Child", &parent->transform());
+  GameObject* other = scene().CreateGameObject("Other");
+  other->transform().SetPosition({-3, 2, 9});
+  other->transform().SetEulerAngles({5, -40, 0});
+  Transform& g = grand->transform();
+  Transform& p = parent->transform();
+  Transform& c = child->transform();
+  g.SetLocalPosition({0, 1, 0});
+  p.SetLocalPosition({2, 0, 1});
+  p.SetLocalEulerAngles({0, 30, 0});
+  c.SetLocalPosition({1, 2, 3});
+  c.SetLocalEulerAngles({10, 0, 20});
+  // What the parents say now, walked by hand.
+  const auto walked = [&] {
+    Vec3 pos = c.localPosition();
+    std::vector<const Transform*> chain{&c};
+    for (const Transform* t = c.parent(); t; t = t->parent()) {
+      pos = t->localRotation() * Scale(t->localScale(), pos) + t->localPosition();
+      chain.push_back(t);
+    }
+    // Rotations compose from the root down.
+    Quat rot = chain.back()->localRotation();
+    for (size_t i = chain.size() - 1; i-- > 0;) rot = rot * chain[i]->localRotation();
+    return std::pair{pos, rot};
+  };
+  const auto expectWalked = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const auto [pos, rot] = walked();
+    EXPECT_EQ(c.position(), pos);
+    EXPECT_EQ(c.rotation(), rot);
+    // A second read, from what was kept, is the same.
+    EXPECT_EQ(c.position(), pos);
+    EXPECT_EQ(c.rotation(), rot);
+  };
+  expectWalked("set up");
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"the grandparent moves", [&] { g.SetLocalPosition({4, -1, 2}); }},
+      {"the grandparent turns", [&] { g.SetLocalEulerAngles({0, 90, 0}); }},
+      {"the grandparent scales", [&] { g.SetLocalScale({2, 2, 2}); }},
+      {"the parent turns", [&] { p.SetLocalEulerAngles({45, 0, 10}); }},
+      {"the child itself moves", [&] { c.SetLocalPosition({0, -1, 5}); }},
+      {"the parent changes parent", [&] { p.SetParent(&other->transform(), false); }},
+      {"the new grandparent moves", [&] { other->transform().SetLocalPosition({7, 7, 7}); }},
+      {"the parent goes to the root", [&] { p.SetParent(nullptr, false); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)c.position();  // kept from before the change
+    (void)c.rotation();
+    change();
+    expectWalked(what);
   }
 }
 

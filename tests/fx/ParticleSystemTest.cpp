@@ -47,7 +47,6 @@ class ParticleTest : public ::testing::Test {
   GameObject* holder = nullptr;
 };
 
-}  // namespace
 
 TEST_F(ParticleTest, BurstLivesForItsLifetime) {
   ParticleSystem* ps = Effect(false);
@@ -250,3 +249,5 @@ TEST_F(ParticleTest, SwitchedOffEffectVanishesAndStartsOverWhenBack) {
   Frames(1);
   EXPECT_EQ(ps->particleCount(), 10);
 }
+
+}  // namespace
