@@ -1,6 +1,8 @@
 // The screens around the play: settings from the start screen, the first-play hint, the course
 // progress bar and the best points on the win screen, on the build's real level scene.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "LevelScene.h"
@@ -9,6 +11,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/frame/ColourSymbols.h"
 #include "game/frame/Services.h"
 #include "game/frame/RunStats.h"
 #include "game/player/Player.h"
@@ -79,6 +82,38 @@ TEST_F(ComfortScreensTest, SettingsOpenOverTheStartScreenAndAreKeptForTheNextLau
   EXPECT_EQ(settings().symbolsLabel->text, "COLOUR SYMBOLS: ON");
   EXPECT_FALSE(Services::sound.musicEnabled()) << "a new launch plays no music either";
   PlayerSettings::SetMusic(true);
+}
+
+// Symbols asked for on the command line hold for the whole run: switching the stored setting off
+// on the settings screen stores "off" and leaves them on. The ask is the process's own, so the
+// run is played in a child process, and this one's state is left as it was.
+TEST_F(ComfortScreensTest, SymbolsAskedForTheRunStayOnWhenTheSettingIsSwitchedOff) {
+  const auto fail = [](const char* what) {
+    std::fputs(what, stderr);
+    std::_Exit(1);
+  };
+  EXPECT_EXIT(
+      {
+        PlayerSettings::SetSymbols(true);  // stored on, to be switched off on the screen
+        PlayerSettings::ShowSymbolsThisRun();
+        Load(1);
+        Tap(890, 130);  // the start screen's settings button
+        if (settings().symbolsLabel->text != "COLOUR SYMBOLS: ON") fail("the stored setting did not show");
+        Tap(540, 1090);  // colour symbols: off
+        if (settings().symbolsLabel->text != "COLOUR SYMBOLS: OFF") fail("the switch did not take");
+        if (PlayerSettings::symbols()) fail("the stored setting stayed on");
+        if (!ColourSymbolsOn()) fail("the symbols asked for the run went off");
+        Tap(540, 1380);  // back
+        PlayerSettings::ApplyStored();
+        if (!ColourSymbolsOn()) fail("the symbols went off when the stored settings were applied");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // Without the ask, the same switch turns them off.
+  PlayerSettings::SetSymbols(true);
+  EXPECT_TRUE(ColourSymbolsOn());
+  PlayerSettings::SetSymbols(false);
+  EXPECT_FALSE(ColourSymbolsOn());
 }
 
 // Quick turning is on for a new player: one step of a three-shield ring takes no more than a
