@@ -58,6 +58,7 @@ struct ColliderState {
   std::unique_ptr<btTriangleMesh> triangles;   // static exact meshes
   std::unique_ptr<btCollisionObject> object;   // triggers and static solids have their own object
   bool inWorld = false;
+  bool listedTrigger = false;  // in the world's list of triggers (see Impl::triggersInWorld)
   int layer = 0;
   btTransform local = btTransform::getIdentity();  // frame relative to the owner's body frame
   btTransform offset = btTransform::getIdentity(); // frame relative to the collider's own object
@@ -302,6 +303,8 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderWatch> colliderWatch;  // by ColliderState::index
   std::vector<std::unique_ptr<JointState>> joints;
   std::vector<ColliderState*> dirtyColliders;
+  // The triggers' own objects in the world, in no particular order: all that a solid's sweep can report.
+  std::vector<ColliderState*> triggersInWorld;
   bool structureDirty = false;
   uint64_t pushedClock = 0;     // the transforms' clock at the last push
   uint64_t pushedSettings = 0;  // the settings' clock at the last push
@@ -354,6 +357,10 @@ struct PhysicsWorld::Impl {
   // first beginning points come: sweeps in body order, then manifolds in Bullet's order.
   void CollectBegunPairs();
   void SweepFastBodies();
+  // Sweeps a solid's shape from one pose to another and collects the triggers that it passes and may
+  // meet, as Bullet's world sweep does; see SweepFastBodies for the order.
+  void SweepForTriggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                        btCollisionWorld::ConvexResultCallback& cb);
   void CollectContacts();
   // A point of a pair as the step reports it. True when the pair touches after it.
   bool Offer(ColliderState* a, ColliderState* b, bool begins, bool sweep, Vec3 point, Vec3 normalOnB);

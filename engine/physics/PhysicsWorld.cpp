@@ -237,6 +237,10 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodyState& bs) {
 void PhysicsWorld::Impl::AddToWorld(ColliderState& cs) {
   if (cs.inWorld || !cs.object) return;
   world.addCollisionObject(cs.object.get(), LayerGroup(cs.layer), -1);
+  if (cs.desc.isTrigger) {
+    triggersInWorld.push_back(&cs);
+    cs.listedTrigger = true;
+  }
   if (cs.owner) {
     cs.object->forceActivationState(DISABLE_DEACTIVATION);
   } else {
@@ -251,6 +255,10 @@ void PhysicsWorld::Impl::RemoveFromWorld(ColliderState& cs) {
   if (!cs.inWorld) return;
   world.removeCollisionObject(cs.object.get());
   EraseValue(wokenStatics, cs.object.get());
+  if (cs.listedTrigger) {
+    EraseValue(triggersInWorld, &cs);
+    cs.listedTrigger = false;
+  }
   cs.inWorld = false;
 }
 
