@@ -59,6 +59,7 @@ struct ColliderState {
   std::unique_ptr<btCollisionObject> object;   // triggers and static solids have their own object
   bool inWorld = false;
   bool listedTrigger = false;  // in the world's list of triggers (see Impl::triggersInWorld)
+  uint64_t boundsSetIn = 0;    // StepWorld's pass in which the push set the object's bounds
   int layer = 0;
   btTransform local = btTransform::getIdentity();  // frame relative to the owner's body frame
   btTransform offset = btTransform::getIdentity(); // frame relative to the collider's own object
@@ -94,6 +95,7 @@ struct BodyState {
   bool direct = false;              // the body's shape is solids[0]'s own shape
   bool inWorld = false;
   bool rebuild = true;
+  uint64_t boundsSetIn = 0;  // StepWorld's pass in which the push set the body's bounds
   // Settings as they were last given to Bullet.
   bool kinematic = false, gravity = true, ccd = false;
   float mass = 1, drag = 0, angularDrag = 0.05f;
@@ -284,6 +286,23 @@ class StepSolver : public btSequentialImpulseConstraintSolver {
   std::vector<BodyState*> moved;  // in the order handed; sorted by the world after the step
 };
 
+// Bullet's world, whose bounds update at the start of a step leaves alone what the push set since the
+// last one. The push sets the bounds of every kinematic body, trigger and static object that it
+// moves; Bullet then sets them again, from the same pose and shape, for every awake object. That
+// second call finds the bounds as they are and only moves the object's proxy to the front of the
+// broadphase's list of the current stage; the list's order decides the order in which objects later
+// move to the broadphase's resting tree, and with it the order of new pairs. So a skipped call still
+// makes that move, and the broadphase ends the pass as Bullet's own would leave it.
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+  // Sets an object's bounds from its pose and shape now, noting it in `setIn`.
+  void SetBounds(btCollisionObject* o, uint64_t& setIn);
+  uint64_t pass = 1;           // advanced by every bounds update of a step
+  bool keepPushed = true;      // false: every awake object's bounds are set again, as Bullet does
+};
+
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& s);
   ~Impl();
@@ -293,7 +312,7 @@ struct PhysicsWorld::Impl {
   ContactDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   StepSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  StepWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   Vec3 gravity{0, -9.81f, 0};
 

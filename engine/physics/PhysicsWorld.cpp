@@ -224,6 +224,7 @@ void PhysicsWorld::Impl::RemoveJoint(SpringJoint& j) {
 void PhysicsWorld::Impl::AddToWorld(BodyState& bs) {
   if (bs.inWorld) return;
   world.addRigidBody(bs.body.get(), LayerGroup(bs.layer), -1);
+  bs.boundsSetIn = 0;  // a new proxy, whose bounds Bullet took without its contact margin
   if (bs.kinematic) bs.body->forceActivationState(DISABLE_DEACTIVATION);
   bs.inWorld = true;
 }
@@ -231,12 +232,14 @@ void PhysicsWorld::Impl::AddToWorld(BodyState& bs) {
 void PhysicsWorld::Impl::RemoveFromWorld(BodyState& bs) {
   if (!bs.inWorld) return;
   world.removeRigidBody(bs.body.get());
+  bs.boundsSetIn = 0;
   bs.inWorld = false;
 }
 
 void PhysicsWorld::Impl::AddToWorld(ColliderState& cs) {
   if (cs.inWorld || !cs.object) return;
   world.addCollisionObject(cs.object.get(), LayerGroup(cs.layer), -1);
+  cs.boundsSetIn = 0;
   if (cs.desc.isTrigger) {
     triggersInWorld.push_back(&cs);
     cs.listedTrigger = true;
@@ -254,6 +257,7 @@ void PhysicsWorld::Impl::AddToWorld(ColliderState& cs) {
 void PhysicsWorld::Impl::RemoveFromWorld(ColliderState& cs) {
   if (!cs.inWorld) return;
   world.removeCollisionObject(cs.object.get());
+  cs.boundsSetIn = 0;
   EraseValue(wokenStatics, cs.object.get());
   if (cs.listedTrigger) {
     EraseValue(triggersInWorld, &cs);
@@ -413,6 +417,41 @@ btScalar StepSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPer
     if (bodies[i]->getUserIndex() == kBodyObject) moved.push_back(static_cast<BodyState*>(bodies[i]->getUserPointer()));
   return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
                                                         numConstraints, info, debugDrawer, dispatcher);
+}
+
+void StepWorld::SetBounds(btCollisionObject* o, uint64_t& setIn) {
+  updateSingleAabb(o);
+  setIn = pass;
+}
+
+void StepWorld::updateAabbs() {
+  auto& bp = *static_cast<btDbvtBroadphase*>(getBroadphase());
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+    // Bullet grows a dynamic body's bounds by its predicted pose, which the step has just moved.
+    const uint64_t* setIn = nullptr;
+    if (keepPushed && o->isStaticOrKinematicObject()) {
+      if (o->getUserIndex() == kBodyObject) setIn = &static_cast<BodyState*>(o->getUserPointer())->boundsSetIn;
+      else if (o->getUserIndex() == kColliderObject) setIn = &static_cast<ColliderState*>(o->getUserPointer())->boundsSetIn;
+    }
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    if (!setIn || *setIn != pass || proxy->stage != bp.m_stageCurrent) {
+      updateSingleAabb(o);
+      continue;
+    }
+    // What btDbvtBroadphase::setAabb does with bounds that its leaf holds already.
+    ++bp.m_updates_call;
+    btDbvtProxy*& head = bp.m_stageRoots[bp.m_stageCurrent];
+    if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
+    else head = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = head;
+    if (head) head->links[0] = proxy;
+    head = proxy;
+  }
+  ++pass;  // the broadphase's pass follows: bounds set from now on belong to the next stage
 }
 
 void PhysicsWorld::Impl::Stir(BodyState& bs) {
