@@ -381,8 +381,9 @@ void PhysicsWorld::Impl::SweepFastBodies() {
       // A solid meets only triggers here, and there are few: those are tested alone. Bullet's world
       // sweep reports what it meets in the order of its trees, which only its walk gives; when two or
       // more are met, that order is the order of their callbacks, so the walk is made then.
-      if (!cb.self.trigger) SweepForTriggers(*shape, from, to, cb);
-      if (cb.self.trigger || sweepHits.size() > 1) {
+      const bool alone = sweepTriggersAlone && !cb.self.trigger;
+      if (alone) SweepForTriggers(*shape, from, to, cb);
+      if (!alone || sweepHits.size() > 1) {
         sweepHits.clear();
         world.convexSweepTest(shape, from, to, cb, 0);
       }

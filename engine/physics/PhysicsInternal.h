@@ -299,8 +299,9 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void updateAabbs() override;
   // Sets an object's bounds from its pose and shape now, noting it in `setIn`.
   void SetBounds(btCollisionObject* o, uint64_t& setIn);
-  uint64_t pass = 1;           // advanced by every bounds update of a step
-  bool keepPushed = true;      // false: every awake object's bounds are set again, as Bullet does
+  uint64_t pass = 1;       // advanced by every bounds update of a step
+  bool keepPushed = true;  // false: every awake object's bounds are set again, as Bullet does (tests)
+  uint64_t kept = 0;       // calls left out so far
 };
 
 struct PhysicsWorld::Impl {
@@ -324,6 +325,7 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderState*> dirtyColliders;
   // The triggers' own objects in the world, in no particular order: all that a solid's sweep can report.
   std::vector<ColliderState*> triggersInWorld;
+  bool sweepTriggersAlone = true;  // false: every sweep walks Bullet's world (tests)
   bool structureDirty = false;
   uint64_t pushedClock = 0;     // the transforms' clock at the last push
   uint64_t pushedSettings = 0;  // the settings' clock at the last push

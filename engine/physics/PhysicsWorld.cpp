@@ -441,6 +441,7 @@ void StepWorld::updateAabbs() {
       continue;
     }
     // What btDbvtBroadphase::setAabb does with bounds that its leaf holds already.
+    ++kept;
     ++bp.m_updates_call;
     btDbvtProxy*& head = bp.m_stageRoots[bp.m_stageCurrent];
     if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
