@@ -232,7 +232,6 @@ void PhysicsWorld::Impl::AddToWorld(BodyState& bs) {
 void PhysicsWorld::Impl::RemoveFromWorld(BodyState& bs) {
   if (!bs.inWorld) return;
   world.removeRigidBody(bs.body.get());
-  bs.boundsSetIn = 0;
   bs.inWorld = false;
 }
 
@@ -257,7 +256,6 @@ void PhysicsWorld::Impl::AddToWorld(ColliderState& cs) {
 void PhysicsWorld::Impl::RemoveFromWorld(ColliderState& cs) {
   if (!cs.inWorld) return;
   world.removeCollisionObject(cs.object.get());
-  cs.boundsSetIn = 0;
   EraseValue(wokenStatics, cs.object.get());
   if (cs.listedTrigger) {
     EraseValue(triggersInWorld, &cs);

@@ -51,8 +51,10 @@ class ShortcutTest : public PhysicsTest {
     std::string out;
     for (int stage = 0; stage <= btDbvtBroadphase::STAGECOUNT; ++stage) {
       out += "stage" + std::to_string(stage) + ":";
-      for (const btDbvtProxy* p = w.broadphase.m_stageRoots[stage]; p; p = p->links[1])
+      for (const btDbvtProxy* p = w.broadphase.m_stageRoots[stage]; p; p = p->links[1]) {
         out += " " + NameOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        for (int i = 0; i < 3; ++i) out += " " + Bits(p->m_aabbMin[i]) + " " + Bits(p->m_aabbMax[i]);
+      }
       out += "\n";
     }
     out += "pairs:";
@@ -72,7 +74,8 @@ class ShortcutTest : public PhysicsTest {
 
 // Kinematic paddles moved every step, one moved every other step (its proxy goes to the broadphase's
 // resting tree and back), a static gate moved now and then, a trigger riding a kinematic body, and
-// boxes that fall among them; a body comes and one goes on the way.
+// boxes that fall among them; a body comes and one goes on the way, a box is put elsewhere by game
+// code now and then, and a ray cast pushes between steps before a change of layer.
 struct MovedKinematics {
   std::vector<GameObject*> paddles;
   GameObject* blinker = nullptr;
@@ -124,6 +127,14 @@ TEST_F(ShortcutTest, BoundsThePushSetAreNotSetAgainAndTheBroadphaseEndsAsBulletL
         Box(late);
       }
       if (step == 120) scene->Destroy(s.crates[3]);
+      if (step % 30 == 10) s.crates[5]->transform().SetPosition({rng.Next(-7, 7), 3, rng.Next(-5, 5)});
+      if (step == 90) {
+        // The cast pushes the rider's move; its layer then changes without a move before the step.
+        RaycastHit hit;
+        Physics::Raycast(*scene, {0, 10, 0}, {0, -1, 0}, hit);
+        s.rider->SetLayer(3);
+        s.blinker->SetLayer(3);
+      }
       Steps(1);
       steps.push_back(Snapshot());
     }
