@@ -91,6 +91,7 @@ struct BodyState {
   btEmptyShape empty;
   std::vector<ColliderState*> solids;  // in compound child order
   std::vector<ColliderState*> triggers;
+  std::vector<ColliderState*> shapeless;  // colliders below it with nothing to build from; still its own
   std::vector<JointState*> joints;  // joints that use this body at either end
   bool direct = false;              // the body's shape is solids[0]'s own shape
   bool inWorld = false;

@@ -162,8 +162,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     cs->dirty = true;
   }
   // Colliders without a shape still remember their owner.
-  for (auto& c : colliders)
-    if (c->owner == bs) c->owner = nullptr;
+  for (ColliderState* cs : bs->shapeless) cs->owner = nullptr;
   EraseValue(solver.moved, bs);
   EraseValue(stirred, bs);
   EraseValue(saved, bs);
@@ -269,6 +268,7 @@ void PhysicsWorld::Impl::Detach(ColliderState& cs) {
     bool wasSolid = std::find(o->solids.begin(), o->solids.end(), &cs) != o->solids.end();
     EraseValue(o->solids, &cs);
     EraseValue(o->triggers, &cs);
+    EraseValue(o->shapeless, &cs);
     if (wasSolid) {
       // The body's shape refers to this collider's shape: take the body out until it is rebuilt.
       RemoveFromWorld(*o);
@@ -297,7 +297,10 @@ void PhysicsWorld::Impl::Attach(ColliderState& cs) {
   RecordChain(cs);
   BuildShape(cs);
   cs.offset = btTransform(btQuaternion::getIdentity(), ToBt(Scale(cs.desc.center, cs.scale)));
-  if (!cs.shape) return;
+  if (!cs.shape) {
+    if (cs.owner) cs.owner->shapeless.push_back(&cs);
+    return;
+  }
   if (cs.owner && !cs.desc.isTrigger) {
     cs.owner->solids.push_back(&cs);
     cs.owner->rebuild = true;
