@@ -4,6 +4,7 @@
 #include <new>
 
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include "engine/core/Layers.h"
 #include "engine/physics/PhysicsInternal.h"
@@ -308,6 +309,58 @@ bool PhysicsWorld::Impl::Offer(ColliderState* a, ColliderState* b, bool begins, 
   return true;
 }
 
+void PhysicsWorld::Impl::SweepForTriggers(const btConvexShape& shape, const btTransform& from,
+                                          const btTransform& to, btCollisionWorld::ConvexResultCallback& cb) {
+  // The swept shape stays within `reach` of its centre's path: it lies within its angular motion disc
+  // of the centre, and turns by at most a full turn, which Bullet's bounds of a turning shape grow by
+  // that disc for each radian. A trigger whose box lies off that path by more cannot be met.
+  const btScalar disc = shape.getAngularMotionDisc();
+  const btScalar reach = disc * btScalar(1 + 2 * SIMD_PI) * btScalar(1.01) + btScalar(0.01);
+  btVector3 pathMin = from.getOrigin(), pathMax = from.getOrigin();
+  pathMin.setMin(to.getOrigin());
+  pathMax.setMax(to.getOrigin());
+  pathMin -= btVector3(reach, reach, reach);
+  pathMax += btVector3(reach, reach, reach);
+  // What btCollisionWorld::convexSweepTest computes for its walk, made once a trigger is near: the
+  // bounds of the turning shape and the ray of its centre.
+  bool ready = false;
+  btVector3 castMin, castMax, inverse;
+  unsigned int signs[3];
+  btScalar lambdaMax = 0;
+  for (ColliderState* t : triggersInWorld) {
+    btCollisionObject* obj = t->object.get();
+    const btDbvtVolume& box = static_cast<const btDbvtProxy*>(obj->getBroadphaseHandle())->leaf->volume;
+    const btVector3 &lo = box.Mins(), &hi = box.Maxs();
+    if (hi.x() < pathMin.x() || hi.y() < pathMin.y() || hi.z() < pathMin.z() || lo.x() > pathMax.x() ||
+        lo.y() > pathMax.y() || lo.z() > pathMax.z())
+      continue;
+    if (!ready) {
+      ready = true;
+      btVector3 linVel, angVel;
+      btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+      btTransform turn;
+      turn.setIdentity();
+      turn.setRotation(from.getRotation());
+      shape.calculateTemporalAabb(turn, btVector3(0, 0, 0), angVel, 1.0f, castMin, castMax);
+      const btVector3 ray = to.getOrigin() - from.getOrigin();
+      const btVector3 dir = ray.fuzzyZero() ? btVector3(0, 0, 0) : ray.normalized();
+      for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        signs[i] = inverse[i] < 0;
+      }
+      lambdaMax = dir.dot(ray);
+    }
+    // The walk reaches a leaf when the ray meets its box grown by the shape's bounds, and every node
+    // above a leaf holds the leaf's box: the same test on each trigger's leaf finds the same ones.
+    const btVector3 bounds[2] = {lo - castMax, hi - castMin};
+    btScalar tmin = 1;
+    if (!btRayAabb2(from.getOrigin(), inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+    if (!cb.needsCollision(obj->getBroadphaseHandle())) continue;
+    btCollisionWorld::objectQuerySingle(&shape, from, to, obj, obj->getCollisionShape(), obj->getWorldTransform(), cb,
+                                        0);
+  }
+}
+
 void PhysicsWorld::Impl::SweepFastBodies() {
   // Small fast bodies: Bullet's own sweep stops them at solids but passes triggers; sweep for those here.
   // A body that the step did not move has nothing to sweep.
@@ -324,7 +377,16 @@ void PhysicsWorld::Impl::SweepFastBodies() {
       cb.self = {&bs, &cs, cs.desc.isTrigger, cs.desc.isTrigger ? cs.layer : bs.layer, false};
       cb.out = &sweepHits;
       btTransform from = bs.prePose * cs.local, to = post * cs.local;
-      world.convexSweepTest(static_cast<btConvexShape*>(cs.shape.get()), from, to, cb, 0);
+      const auto* shape = static_cast<const btConvexShape*>(cs.shape.get());
+      // A solid meets only triggers here, and there are few: those are tested alone. Bullet's world
+      // sweep reports what it meets in the order of its trees, which only its walk gives; when two or
+      // more are met, that order is the order of their callbacks, so the walk is made then.
+      const bool alone = sweepTriggersAlone && !cb.self.trigger;
+      if (alone) SweepForTriggers(*shape, from, to, cb);
+      if (!alone || sweepHits.size() > 1) {
+        sweepHits.clear();
+        world.convexSweepTest(shape, from, to, cb, 0);
+      }
       const Vec3 mid = FromBt((from.getOrigin() + to.getOrigin()) * 0.5f);
       const Vec3 back = FromBt((from.getOrigin() - to.getOrigin()).normalized());
       for (ColliderState* other : sweepHits) Offer(&cs, other, true, true, mid, back);

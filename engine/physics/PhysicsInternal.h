@@ -58,6 +58,8 @@ struct ColliderState {
   std::unique_ptr<btTriangleMesh> triangles;   // static exact meshes
   std::unique_ptr<btCollisionObject> object;   // triggers and static solids have their own object
   bool inWorld = false;
+  bool listedTrigger = false;  // in the world's list of triggers (see Impl::triggersInWorld)
+  uint64_t boundsSetIn = 0;    // StepWorld's pass in which the push set the object's bounds
   int layer = 0;
   btTransform local = btTransform::getIdentity();  // frame relative to the owner's body frame
   btTransform offset = btTransform::getIdentity(); // frame relative to the collider's own object
@@ -89,10 +91,12 @@ struct BodyState {
   btEmptyShape empty;
   std::vector<ColliderState*> solids;  // in compound child order
   std::vector<ColliderState*> triggers;
+  std::vector<ColliderState*> shapeless;  // colliders below it with nothing to build from; still its own
   std::vector<JointState*> joints;  // joints that use this body at either end
   bool direct = false;              // the body's shape is solids[0]'s own shape
   bool inWorld = false;
   bool rebuild = true;
+  uint64_t boundsSetIn = 0;  // StepWorld's pass in which the push set the body's bounds
   // Settings as they were last given to Bullet.
   bool kinematic = false, gravity = true, ccd = false;
   float mass = 1, drag = 0, angularDrag = 0.05f;
@@ -283,6 +287,24 @@ class StepSolver : public btSequentialImpulseConstraintSolver {
   std::vector<BodyState*> moved;  // in the order handed; sorted by the world after the step
 };
 
+// Bullet's world, whose bounds update at the start of a step leaves alone what the push set since the
+// last one. The push sets the bounds of every kinematic body, trigger and static object that it
+// moves; Bullet then sets them again, from the same pose and shape, for every awake object. That
+// second call finds the bounds as they are and only moves the object's proxy to the front of the
+// broadphase's list of the current stage; the list's order decides the order in which objects later
+// move to the broadphase's resting tree, and with it the order of new pairs. So a skipped call still
+// makes that move, and the broadphase ends the pass as Bullet's own would leave it.
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+  // Sets an object's bounds from its pose and shape now, noting it in `setIn`.
+  void SetBounds(btCollisionObject* o, uint64_t& setIn);
+  uint64_t pass = 1;       // advanced by every bounds update of a step
+  bool keepPushed = true;  // false: every awake object's bounds are set again, as Bullet does (tests)
+  uint64_t kept = 0;       // calls left out so far
+};
+
 struct PhysicsWorld::Impl {
   explicit Impl(Scene& s);
   ~Impl();
@@ -292,7 +314,7 @@ struct PhysicsWorld::Impl {
   ContactDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   StepSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  StepWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   Vec3 gravity{0, -9.81f, 0};
 
@@ -302,6 +324,9 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderWatch> colliderWatch;  // by ColliderState::index
   std::vector<std::unique_ptr<JointState>> joints;
   std::vector<ColliderState*> dirtyColliders;
+  // The triggers' own objects in the world, in no particular order: all that a solid's sweep can report.
+  std::vector<ColliderState*> triggersInWorld;
+  bool sweepTriggersAlone = true;  // false: every sweep walks Bullet's world (tests)
   bool structureDirty = false;
   uint64_t pushedClock = 0;     // the transforms' clock at the last push
   uint64_t pushedSettings = 0;  // the settings' clock at the last push
@@ -354,6 +379,10 @@ struct PhysicsWorld::Impl {
   // first beginning points come: sweeps in body order, then manifolds in Bullet's order.
   void CollectBegunPairs();
   void SweepFastBodies();
+  // Sweeps a solid's shape from one pose to another and collects the triggers that it passes and may
+  // meet, as Bullet's world sweep does; see SweepFastBodies for the order.
+  void SweepForTriggers(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                        btCollisionWorld::ConvexResultCallback& cb);
   void CollectContacts();
   // A point of a pair as the step reports it. True when the pair touches after it.
   bool Offer(ColliderState* a, ColliderState* b, bool begins, bool sweep, Vec3 point, Vec3 normalOnB);

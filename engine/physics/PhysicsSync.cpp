@@ -141,7 +141,7 @@ void PhysicsWorld::Impl::PushColliders(bool moved, bool fields, uint64_t now) {
         cs.lastPos = p;
         cs.lastRot = q;
         cs.object->setWorldTransform(Frame(p, q) * cs.offset);
-        if (cs.inWorld) world.updateSingleAabb(cs.object.get());
+        if (cs.inWorld) world.SetBounds(cs.object.get(), cs.boundsSetIn);
         if (!cs.owner && cs.object->getActivationState() == ISLAND_SLEEPING) {
           cs.object->setActivationState(ACTIVE_TAG);
           wokenStatics.push_back(cs.object.get());
@@ -154,7 +154,7 @@ void PhysicsWorld::Impl::PushColliders(bool moved, bool fields, uint64_t now) {
       if (child == solids.end()) continue;  // no shape, so no part of the compound
       cs.local = BodyFrame(*cs.owner).inverse() * ColliderWorldFrame(cs);
       cs.owner->compound->updateChildTransform(static_cast<int>(child - solids.begin()), cs.local, true);
-      if (cs.owner->inWorld) world.updateSingleAabb(cs.owner->body.get());
+      if (cs.owner->inWorld) world.SetBounds(cs.owner->body.get(), cs.owner->boundsSetIn);
     }
   }
 }
@@ -179,7 +179,7 @@ void PhysicsWorld::Impl::PushBodies(bool moved, bool fields, uint64_t now) {
     if (bs.kinematic) {
       // Only the world transform: Bullet turns the move into the body's velocity at the step.
       bs.body->setWorldTransform(Frame(p, q));
-      if (bs.inWorld) world.updateSingleAabb(bs.body.get());
+      if (bs.inWorld) world.SetBounds(bs.body.get(), bs.boundsSetIn);
     } else {
       Teleport(bs, Frame(p, q));
     }
@@ -209,7 +209,7 @@ void PhysicsWorld::Impl::Teleport(BodyState& bs, const btTransform& t) {
   Stir(bs);
   bs.body->setCenterOfMassTransform(t);
   bs.body->activate(true);
-  if (bs.inWorld) world.updateSingleAabb(bs.body.get());
+  if (bs.inWorld) world.SetBounds(bs.body.get(), bs.boundsSetIn);
 }
 
 }  // namespace engine

@@ -162,8 +162,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody& rb) {
     cs->dirty = true;
   }
   // Colliders without a shape still remember their owner.
-  for (auto& c : colliders)
-    if (c->owner == bs) c->owner = nullptr;
+  for (ColliderState* cs : bs->shapeless) cs->owner = nullptr;
   EraseValue(solver.moved, bs);
   EraseValue(stirred, bs);
   EraseValue(saved, bs);
@@ -224,6 +223,7 @@ void PhysicsWorld::Impl::RemoveJoint(SpringJoint& j) {
 void PhysicsWorld::Impl::AddToWorld(BodyState& bs) {
   if (bs.inWorld) return;
   world.addRigidBody(bs.body.get(), LayerGroup(bs.layer), -1);
+  bs.boundsSetIn = 0;  // a new proxy, whose bounds Bullet took without its contact margin
   if (bs.kinematic) bs.body->forceActivationState(DISABLE_DEACTIVATION);
   bs.inWorld = true;
 }
@@ -237,6 +237,11 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodyState& bs) {
 void PhysicsWorld::Impl::AddToWorld(ColliderState& cs) {
   if (cs.inWorld || !cs.object) return;
   world.addCollisionObject(cs.object.get(), LayerGroup(cs.layer), -1);
+  cs.boundsSetIn = 0;
+  if (cs.desc.isTrigger) {
+    triggersInWorld.push_back(&cs);
+    cs.listedTrigger = true;
+  }
   if (cs.owner) {
     cs.object->forceActivationState(DISABLE_DEACTIVATION);
   } else {
@@ -251,6 +256,10 @@ void PhysicsWorld::Impl::RemoveFromWorld(ColliderState& cs) {
   if (!cs.inWorld) return;
   world.removeCollisionObject(cs.object.get());
   EraseValue(wokenStatics, cs.object.get());
+  if (cs.listedTrigger) {
+    EraseValue(triggersInWorld, &cs);
+    cs.listedTrigger = false;
+  }
   cs.inWorld = false;
 }
 
@@ -259,6 +268,7 @@ void PhysicsWorld::Impl::Detach(ColliderState& cs) {
     bool wasSolid = std::find(o->solids.begin(), o->solids.end(), &cs) != o->solids.end();
     EraseValue(o->solids, &cs);
     EraseValue(o->triggers, &cs);
+    EraseValue(o->shapeless, &cs);
     if (wasSolid) {
       // The body's shape refers to this collider's shape: take the body out until it is rebuilt.
       RemoveFromWorld(*o);
@@ -287,7 +297,10 @@ void PhysicsWorld::Impl::Attach(ColliderState& cs) {
   RecordChain(cs);
   BuildShape(cs);
   cs.offset = btTransform(btQuaternion::getIdentity(), ToBt(Scale(cs.desc.center, cs.scale)));
-  if (!cs.shape) return;
+  if (!cs.shape) {
+    if (cs.owner) cs.owner->shapeless.push_back(&cs);
+    return;
+  }
   if (cs.owner && !cs.desc.isTrigger) {
     cs.owner->solids.push_back(&cs);
     cs.owner->rebuild = true;
@@ -405,6 +418,42 @@ btScalar StepSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPer
     if (bodies[i]->getUserIndex() == kBodyObject) moved.push_back(static_cast<BodyState*>(bodies[i]->getUserPointer()));
   return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
                                                         numConstraints, info, debugDrawer, dispatcher);
+}
+
+void StepWorld::SetBounds(btCollisionObject* o, uint64_t& setIn) {
+  updateSingleAabb(o);
+  setIn = pass;
+}
+
+void StepWorld::updateAabbs() {
+  auto& bp = *static_cast<btDbvtBroadphase*>(getBroadphase());
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+    // Bullet grows a dynamic body's bounds by its predicted pose, which the step has just moved.
+    const uint64_t* setIn = nullptr;
+    if (keepPushed && o->isStaticOrKinematicObject()) {
+      if (o->getUserIndex() == kBodyObject) setIn = &static_cast<BodyState*>(o->getUserPointer())->boundsSetIn;
+      else if (o->getUserIndex() == kColliderObject) setIn = &static_cast<ColliderState*>(o->getUserPointer())->boundsSetIn;
+    }
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    if (!setIn || *setIn != pass || proxy->stage != bp.m_stageCurrent) {
+      updateSingleAabb(o);
+      continue;
+    }
+    // What btDbvtBroadphase::setAabb does with bounds that its leaf holds already.
+    ++kept;
+    ++bp.m_updates_call;
+    btDbvtProxy*& head = bp.m_stageRoots[bp.m_stageCurrent];
+    if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
+    else head = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = head;
+    if (head) head->links[0] = proxy;
+    head = proxy;
+  }
+  ++pass;  // the broadphase's pass follows: bounds set from now on belong to the next stage
 }
 
 void PhysicsWorld::Impl::Stir(BodyState& bs) {

@@ -24,6 +24,14 @@
 //     was skipped;
 //   - 4, and the sweeps of fast bodies, visit only the bodies that Bullet's
 //     solver was handed, those of the islands awake in the step;
+//   - a fast solid's sweep tests the world's triggers alone (the only things
+//     it reports), with Bullet's own test of each trigger's broadphase leaf;
+//     when it meets two or more, Bullet's world sweep is made instead, as
+//     only its walk gives the order in which they are reported;
+//   - Bullet's bounds update at the start of 3 leaves out the kinematic and
+//     static objects whose bounds 2 has just set, moving each one's proxy in
+//     the broadphase's stage list as Bullet's own call would, so that pairs
+//     form in the same order;
 //   - 5 reads only the contact manifolds that may have changed: those of
 //     pairs with a side awake, and those made, cleared or released. A pair
 //     that nothing read again keeps its state: a manifold of two bodies at

@@ -285,6 +285,32 @@ TEST_F(PhysicsTest, CollidersLeaveTheirBodyWhenDestroyedAloneOrDetached) {
   EXPECT_EQ(hit.collider, top);
 }
 
+TEST_F(PhysicsTest, ColliderWithNothingToBuildFromBelongsToItsBodyOnlyWhileTheBodyIsOn) {
+  // Two bodies, so that switching one off leaves the other's shapeless collider alone.
+  GameObject* cart = Object("Cart", {0, 0, 0});
+  Rigidbody* rb = Body(cart);
+  GameObject* sail = scene->CreateGameObject("Sail", &cart->transform());
+  auto* empty = sail->AddComponent<MeshCollider>();  // no vertices: no shape
+  GameObject* boat = Object("Boat", {5, 0, 0});
+  Rigidbody* boatRb = Body(boat);
+  auto* boatEmpty = boat->AddComponent<MeshCollider>();
+  Steps(1);
+  EXPECT_EQ(empty->attachedRigidbody(), rb);
+  EXPECT_EQ(boatEmpty->attachedRigidbody(), boatRb);
+  rb->SetEnabled(false);
+  Steps(1);
+  EXPECT_EQ(empty->attachedRigidbody(), nullptr);
+  EXPECT_EQ(boatEmpty->attachedRigidbody(), boatRb);
+  rb->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(empty->attachedRigidbody(), rb);
+  boatEmpty->SetEnabled(false);  // gone from its body's list: the body's removal must not reach it
+  boatRb->SetEnabled(false);
+  Steps(1);
+  EXPECT_EQ(boatEmpty->attachedRigidbody(), nullptr);
+  EXPECT_EQ(empty->attachedRigidbody(), rb);
+}
+
 }  // namespace
 }  // namespace engine::test
 
