@@ -12,8 +12,11 @@
 
 #include "app/Course.h"
 #include "app/Startup.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Text.h"
 #include "game/course/CourseOfTheDay.h"
 #include "game/frame/Services.h"
+#include "game/screens/StartMenu.h"
 
 namespace deflect_web {
 
@@ -36,6 +39,7 @@ struct PageProof {
   std::string why;       // why the proof gave up, when no candidate did
   double startMs = 0, endMs = 0;
   std::string offered;   // the scene file that passed
+  long framesProving = 0; // drawn while the proof ran
 };
 
 PageProof& Proof() {
@@ -174,6 +178,7 @@ void PollCourse(deflect::Startup& startup) {
     p.startMs = emscripten_get_now();
     PlayNextRun(p);
   }
+  if (p.state == PageProof::State::Proving) ++p.framesProving;
   if (!CourseOfTheDay::requested) return;
   CourseOfTheDay::requested = false;
   if (p.state == PageProof::State::Offered) OpenOffered(p, startup);
@@ -190,7 +195,13 @@ std::string CourseFigures() {
   j["verdicts"] = p.lines;
   j["why"] = p.why;
   j["proof_ms"] = p.startMs > 0 ? (p.endMs > 0 ? p.endMs : emscripten_get_now()) - p.startMs : 0.0;
+  j["frames_proving"] = p.framesProving;
   j["playing"] = CourseOfTheDay::playing;
+  // What the start screen's entry reads, when it shows.
+  engine::Scene* scene = engine::SceneManager::GetActiveScene();
+  const Dravent::StartMenu* start = scene ? scene->FindObjectOfType<Dravent::StartMenu>() : nullptr;
+  const bool shows = start && start->courseButton && start->courseButton->activeInHierarchy() && start->courseLabel;
+  j["entry"] = shows ? start->courseLabel->text : std::string();
   return j.dump();
 }
 
