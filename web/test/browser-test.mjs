@@ -416,17 +416,18 @@ try {
                 `(the desktop: ${desktopTime}); the page drew ${(1000 * c.frames_proving / c.proof_ms).toFixed(0)} frames/s meanwhile`);
     check(c.state === 'offered' && c.entry === 'COURSE OF THE DAY', 'the course is proven in the page and offered on the start screen',
           `${c.state}, entry "${c.entry}" ${c.why}`);
-    check(verdictLines(c.verdicts) === verdictLines(courseLog) && verdictLines(courseLog) !== '',
-          'the page\'s verdicts on the course are the desktop\'s for the same seed',
-          `page:\n${c.verdicts}\n     desktop:\n${verdictLines(courseLog)}`);
+    const sameVerdicts = verdictLines(c.verdicts) === verdictLines(courseLog) && verdictLines(courseLog) !== '';
+    check(sameVerdicts, 'the page\'s verdicts on the course are the desktop\'s for the same seed',
+          sameVerdicts ? verdictLines(courseLog).replace(/deflect: --course \d+: /g, '').replace(/\n/g, '; ')
+                       : `page:\n${c.verdicts}\n     desktop:\n${verdictLines(courseLog)}`);
     const offered = await page.evaluate(() => window.deflectCourseOffered());
     check(courseFile !== null && offered === courseFile, 'the course offered is the desktop\'s file, byte for byte',
           `${offered.length} bytes, the desktop's ${courseFile ? courseFile.length : '?'}`);
     // The entry is at the screen's top left (templates/Screens.json: 310, 130 of 1080 wide).
     const scale = Math.min(206 / 1080, 458 / 1920);
     await page.touchscreen.tap(Math.round(310 * scale), Math.round(130 * scale));
-    await page.waitForFunction(() => JSON.parse(deflectStats()).course.playing > 0 && JSON.parse(deflectStats()).screen === 'start',
-                               null, { timeout: 20000 }).catch(() => {});
+    await page.waitForFunction((k) => JSON.parse(deflectSummary()).scene === k && JSON.parse(deflectStats()).screen === 'start',
+                               courseScene, { timeout: 20000 }).catch(() => {});
     c = (await stats()).course;
     s = await summary();
     check(String(c.playing) === courseSeed && s.state === 'start' && s.scene === courseScene, 'a tap on the entry opens the course',
