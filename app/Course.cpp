@@ -136,6 +136,50 @@ bool CourseFolder::Write(const std::string& name, const std::string& text, std::
 
 // ---------------------------------------------------------------- the proof
 
+std::vector<std::string> ProofRunArguments(const ProofRun& run, const std::string& scene) {
+  return {"--bot", run.profile, "--scene", scene, "--display-hz", std::to_string(run.hz), "--seed",
+          std::to_string(run.seed), "--headless", "--autoplay"};
+}
+
+bool SummaryWon(const std::string& line) {
+  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  return !j.is_discarded() && j.is_object() && j.value("state", "") == "won";
+}
+
+CourseProof::CourseProof(uint64_t seed, int difficulty, int maxCandidates)
+    : seed_(seed), difficulty_(difficulty), maxCandidates_(maxCandidates) {
+  if (maxCandidates_ <= 0) done_ = true;
+  else Generate();
+}
+
+std::string CourseProof::fileName() const { return "Course" + std::to_string(seed_) + ".json"; }
+
+void CourseProof::Generate() {
+  text_ = Dravent::CourseSceneText(Dravent::GenerateCourse(seed_, difficulty_, candidate_));
+  won_.clear();
+  verdict_ = ProofVerdict{};
+}
+
+void CourseProof::Record(bool won, std::ostream& err) {
+  if (done_) return;
+  won_.push_back(won);
+  ++runs_;
+  verdict_ = JudgeProof(won_, difficulty_);
+  if (verdict_.state == ProofVerdict::State::Open) return;
+  const bool pass = verdict_.state == ProofVerdict::State::Passed;
+  err << "deflect: --course " << seed_ << ": candidate " << candidate_ << " "
+      << (pass ? "passed" : "rejected: " + verdict_.why) << " (expert " << verdict_.expertWins << "/"
+      << verdict_.expertRuns << ", casual " << verdict_.casualWins << "/" << verdict_.casualRuns << ")\n";
+  if (pass) {
+    passed_ = done_ = true;
+  } else if (candidate_ + 1 >= maxCandidates_) {
+    done_ = true;
+  } else {
+    ++candidate_;
+    Generate();
+  }
+}
+
 namespace {
 
 // One proof run in a child process; whether the bot won, with the child's CPU time added.
@@ -149,11 +193,8 @@ bool PlayProofRun(const AppOptions& base, const std::string& folder, const std::
   while (!ReadWorker(worker)) {
   }
   cpu += FinishWorker(worker);
-  const nlohmann::json j = nlohmann::json::parse(WorkerLine(worker), nullptr, false);
-  return !j.is_discarded() && j.is_object() && j.value("state", "") == "won";
+  return SummaryWon(WorkerLine(worker));
 }
-
-std::string CourseFileName(uint64_t seed) { return "Course" + std::to_string(seed) + ".json"; }
 
 }  // namespace
 
@@ -161,33 +202,23 @@ ProvenCourse ProveCourse(uint64_t seed, int difficulty, CourseFolder& folder, co
                          std::ostream& err, int maxCandidates) {
   ProvenCourse result;
   const auto from = std::chrono::steady_clock::now();
-  const std::string scene = "scenes/" + CourseFileName(seed);
-  for (int candidate = 0; candidate < maxCandidates && !result.ok; ++candidate) {
-    const Dravent::CoursePlan plan = Dravent::GenerateCourse(seed, difficulty, candidate);
-    const std::string text = Dravent::CourseSceneText(plan);
+  CourseProof proof(seed, difficulty, maxCandidates);
+  const std::string scene = "scenes/" + proof.fileName();
+  int written = -1;
+  while (!proof.done()) {
     std::string error;
-    if (!folder.Write(CourseFileName(seed), text, &error)) {
+    if (written != proof.candidate() && !folder.Write(proof.fileName(), proof.text(), &error)) {
       err << "deflect: --course: " << error << "\n";
       break;
     }
-    std::vector<bool> won;
-    ProofVerdict verdict;
-    while (verdict.state == ProofVerdict::State::Open) {
-      won.push_back(PlayProofRun(base, folder.dir(), scene, ProofRuns()[won.size()], result.cpuSeconds));
-      ++result.runs;
-      verdict = JudgeProof(won, difficulty);
-    }
-    err << "deflect: --course " << seed << ": candidate " << candidate << " "
-        << (verdict.state == ProofVerdict::State::Passed ? "passed" : "rejected: " + verdict.why) << " (expert "
-        << verdict.expertWins << "/" << verdict.expertRuns << ", casual " << verdict.casualWins << "/"
-        << verdict.casualRuns << ")\n";
-    if (verdict.state == ProofVerdict::State::Passed) {
-      result.ok = true;
-      result.text = text;
-      result.candidate = candidate;
-    }
-    result.verdict = verdict;
+    written = proof.candidate();
+    proof.Record(PlayProofRun(base, folder.dir(), scene, proof.next(), result.cpuSeconds), err);
   }
+  result.ok = proof.passed();
+  if (result.ok) result.text = proof.text();
+  result.candidate = proof.candidate();
+  result.verdict = proof.verdict();
+  result.runs = proof.runs();
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
   return result;
 }
@@ -227,7 +258,7 @@ int RunCourse(const AppOptions& options, std::ostream& out, std::ostream& err) {
   AppOptions play = options;
   play.course.reset();
   play.assetsDir = folder.dir();
-  play.scene = "scenes/" + CourseFileName(seed);
+  play.scene = "scenes/Course" + std::to_string(seed) + ".json";
   return Run(play, out, err);
 }
 

@@ -45,6 +45,50 @@ struct ProofVerdict {
 // The verdict from the outcomes (won or not) of the first runs of ProofRuns(), in order.
 ProofVerdict JudgeProof(const std::vector<bool>& won, int difficulty);
 
+// The arguments of one proof run, as the program's command line: what a desktop worker plays, and
+// what a browser's proof instance is started with.
+std::vector<std::string> ProofRunArguments(const ProofRun& run, const std::string& scene);
+
+// A proof taken one run at a time, so that whoever plays the runs (worker processes here, a page's
+// background instance in a browser) keeps the same order, verdicts and candidates: the seed's
+// candidates in turn, each played through ProofRuns() until JudgeProof decides, at most
+// `maxCandidates`.
+class CourseProof {
+ public:
+  CourseProof(uint64_t seed, int difficulty, int maxCandidates = 12);
+  // True once a candidate passed or the last one failed.
+  bool done() const { return done_; }
+  bool passed() const { return passed_; }
+  // The candidate in play (or the one that passed) and its scene file.
+  int candidate() const { return candidate_; }
+  const std::string& text() const { return text_; }
+  // The run to play next on text(); only while not done.
+  const ProofRun& next() const { return ProofRuns()[won_.size()]; }
+  // The outcome of next(); writes a line to err when it decides the candidate.
+  void Record(bool won, std::ostream& err);
+  // The verdict on the candidate in play, or on the last one.
+  const ProofVerdict& verdict() const { return verdict_; }
+  int runs() const { return runs_; }
+  uint64_t seed() const { return seed_; }
+  // The scene's file name inside the assets folder's scenes: "Course<seed>.json".
+  std::string fileName() const;
+
+ private:
+  void Generate();
+  uint64_t seed_;
+  int difficulty_;
+  int maxCandidates_;
+  int candidate_ = 0;
+  std::string text_;
+  std::vector<bool> won_;
+  ProofVerdict verdict_;
+  int runs_ = 0;
+  bool done_ = false, passed_ = false;
+};
+
+// Whether a summary line is of a won run.
+bool SummaryWon(const std::string& line);
+
 // A folder that mirrors an assets folder, for playing a scene file kept outside it. Removed when
 // the object goes.
 class CourseFolder {

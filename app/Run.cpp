@@ -30,6 +30,10 @@ int Run(const AppOptions& options, std::ostream& out, std::ostream& err) {
     RegisterTypes();
     return engine::CheckScenes(target, out);
   }
+  return PlayRun(options, out, err);
+}
+
+int PlayRun(const AppOptions& options, std::ostream& out, std::ostream& err) {
   Startup startup;
   int code = kExitOk;
   if (auto stop = Start(options, startup, out, err)) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "game/frame/Services.h"
 #include "game/screens/PauseMenu.h"
 #include "game/player/PlayerShields.h"
+#include "web/CourseInPage.h"
 
 namespace {
 
@@ -113,6 +115,7 @@ void Frame() {
   engine::RenderBackend& picture = g.contextLost ? static_cast<engine::RenderBackend&>(unseen) : *g.backend;
   deflect::PlayFrame(g.startup, g.frame == 0 ? 0.0 : (start - g.lastNow) / 1000.0, picture);
   g.lastNow = start;
+  deflect_web::PollCourse(g.startup);
   if (g.startup.source.failed() && g.frame % 60 == 0)
     std::cerr << "deflect: a scene did not load (its mistakes are above)\n";
   if (engine::SceneManager::GetActiveScene()) {
@@ -188,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_stats() {
                (game->audio && game->audio->held() ? "true" : "false") + ", \"paused\": " +
                (Dravent::PauseMenu::IsPaused() ? "true" : "false") + ", \"context_lost\": " +
                (game->contextLost ? "true" : "false") + ", \"context_restores\": " +
-               std::to_string(game->contextRestores) + "}";
+               std::to_string(game->contextRestores) + ", \"course\": " + deflect_web::CourseFigures() + "}";
   return game->line.c_str();
 }
 
@@ -200,6 +203,9 @@ EMSCRIPTEN_KEEPALIVE const char* deflect_course_text(double seed, int difficulty
   return text.c_str();
 }
 
+// The scene file of the course the start screen offers; empty until its proof has passed.
+EMSCRIPTEN_KEEPALIVE const char* deflect_course_offered() { return deflect_web::OfferedCourseText().c_str(); }
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
@@ -208,6 +214,8 @@ int main(int argc, char** argv) {
     (*parsed.exitCode == deflect::kExitOk ? std::cout : std::cerr) << parsed.message << "\n";
     return *parsed.exitCode;
   }
+  // A worker that the page started for a run of the course's proof plays it and is done.
+  if (deflect_web::InProofWorker()) return deflect_web::PlayProofRun(parsed.options, kAssetsDir);
   if (parsed.options.headless || parsed.options.checkScenes || parsed.options.watch ||
       !parsed.options.screenshot.empty() || !parsed.options.record.empty() || parsed.options.difficulty) {
     std::cerr << "deflect: in a browser the game plays in the page; --headless, --check-scenes, --watch, "
@@ -281,6 +289,20 @@ int main(int argc, char** argv) {
     engine::Input::SetScreenSize(w, h);
   };
   g.canvas->SetCallbacks(std::move(callbacks));
+  // The course of the day, proven in the background and then offered on the start screen, where a
+  // desktop window offers it: not to a bot's, a script's or a single scene's run. --course SEED
+  // offers that seed's course in place of the date's.
+  if (!g.options.scene && !g.options.autoplay && g.options.inputScript.empty()) {
+    uint64_t seed = g.options.course.value_or(0);
+    if (!g.options.course) {
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      ::localtime_r(&now, &local);
+      seed = Dravent::CourseOfTheDaySeed(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    }
+    deflect_web::OfferCourse(seed, g.options.course ? g.options.courseDifficulty : Dravent::kDefaultCourseDifficulty,
+                             kAssetsDir);
+  }
   engine::FrameLoop::Reset();
   // 0 frames a second: the browser's animation frame paces the loop; main returns at once.
   emscripten_set_main_loop(Frame, 0, 0);

@@ -138,7 +138,10 @@ CoursePlan Draw(CourseRandom& rng, uint64_t seed, int difficulty, int candidate)
   if (rng.Percent(60)) {
     Extra e;
     e.kind = Extra::Kind::Pond;
-    e.x = (rng.Percent(50) ? -1 : 1) * rng.Range(15, 18) * 10;
+    // One draw a statement: the operands of one expression may be evaluated in either order, and
+    // compilers differ, so two draws in one would give two courses for one seed.
+    const int side = rng.Percent(50) ? -1 : 1;
+    e.x = side * rng.Range(15, 18) * 10;
     e.z = RoundUpToUnit(rng.Range(50, plan.finishZ / 10 - 40) * 10);
     e.speed = rng.Range(25, 40);
     plan.extras.push_back(e);

@@ -163,8 +163,12 @@ Json Scenery(const CoursePlan& plan, const CourseLook& look) {
                           {"scale", Json::array({Hundredths(s), Hundredths(s), Hundredths(s)})}});
       if (k % 2 == 0) {
         const int r = rng.Range(70, 130);
+        // One draw a statement where the order is not the language's: a function's arguments may
+        // be evaluated in any order, and compilers differ.
+        const int along = rng.Range(-20, 20);
+        const int out = rng.Range(110, 150);
         children.push_back({{"template", "templates/scenery/Rock.json"}, {"name", "Rock" + std::to_string(rocks++)},
-                            {"position", At(side * rng.Range(110, 150), 0, z + rng.Range(-20, 20))},
+                            {"position", At(side * out, 0, z + along)},
                             {"rotation", Json::array({0, rng.Range(0, 359), 0})},
                             {"scale", Json::array({Hundredths(r), Hundredths(r), Hundredths(r)})},
                             {"overrides", {{"Shape", Renderer({{"material", Material(look.rock)}})}}}});

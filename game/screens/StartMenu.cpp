@@ -29,6 +29,13 @@ void StartMenu::UpdateCourseEntry() {
   if (courseLabel) courseLabel->text = CourseOfTheDay::EntryText();
 }
 
+void StartMenu::Update() {
+  if (!courseButton || !StartPanel || !StartPanel->activeInHierarchy()) return;
+  const bool offered = CourseOfTheDay::today != 0 && CourseOfTheDay::playing == 0;
+  if (courseButton->activeSelf() != offered || (courseLabel && courseLabel->text != CourseOfTheDay::EntryText()))
+    UpdateCourseEntry();
+}
+
 void StartMenu::CourseButton() {
   CourseOfTheDay::Request();
   UpdateCourseEntry();

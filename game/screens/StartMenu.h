@@ -35,6 +35,9 @@ class StartMenu : public engine::ComponentT<StartMenu, UIController> {
   void CourseButton();
   // Writes the entry's label again (the program's status changes while it makes the course).
   void UpdateCourseEntry();
+  // While the start screen shows, the entry follows the program's status as it changes (the
+  // course made, or given up), not only when the screen is next built.
+  void Update() override;
 
  private:
   engine::Routine DelayAndStart(float delaySeconds);

@@ -40,6 +40,32 @@ TEST_F(CourseEntryTest, TheEntryShowsWhenACourseIsOfferedAndAsksForItOnce) {
   EXPECT_FALSE(CourseOfTheDay::requested) << "a second tap while the course is made asks again";
 }
 
+// The program's news reaches a start screen that is already up: the entry appears when a course
+// comes to be offered, says so at once when its proof gives up, and is its name again once a
+// course is ready, each within a frame, without the screen being built again.
+TEST_F(CourseEntryTest, TheEntryFollowsTheProgramWhileTheStartScreenShows) {
+  Load(1);
+  ASSERT_FALSE(start().courseButton->activeSelf());
+  CourseOfTheDay::today = 20250314;
+  CourseOfTheDay::status = "MAKING TODAY'S COURSE...";
+  Frame();
+  EXPECT_TRUE(start().courseButton->activeSelf()) << "offered while the start screen shows";
+  EXPECT_EQ(start().courseLabel->text, "MAKING TODAY'S COURSE...");
+  start().CourseButton();
+  EXPECT_FALSE(CourseOfTheDay::requested) << "a tap while the course is made asks for nothing";
+
+  CourseOfTheDay::status = "NO COURSE TODAY";
+  Frame();
+  EXPECT_EQ(start().courseLabel->text, "NO COURSE TODAY");
+
+  CourseOfTheDay::status.clear();
+  Frame();
+  EXPECT_EQ(start().courseLabel->text, "COURSE OF THE DAY");
+  CourseOfTheDay::playing = 20250314;
+  Frame();
+  EXPECT_FALSE(start().courseButton->activeSelf()) << "no entry once the course plays";
+}
+
 TEST_F(CourseEntryTest, TheCourseKeepsItsOwnBestAndContinuingLeavesTheStoredLevelAlone) {
   ASSERT_TRUE(engine::Prefs::SetInts({{"Scene", 3}, {"Level", 3}, {"Points", 50}}));
   CourseOfTheDay::today = CourseOfTheDay::playing = 20250314;

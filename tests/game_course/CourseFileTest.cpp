@@ -105,6 +105,19 @@ TEST(CourseFile, TheSameSeedGivesTheSameBytesAndAnotherSeedAnotherCourse) {
   EXPECT_EQ(Digest(a), 0x558101234ef2e280ull) << "digest 0x" << std::hex << Digest(a);
 }
 
+// Sixty courses in one digest, every difficulty and look among them, for what one course does not
+// reach: two draws in one expression come out in an order that differs from one compiler to
+// another (a pond's side and distance, a rock's place), which gave a fifth of the seeds another
+// course in the browser. The browser test checks the same figure in the page, and a build with
+// another compiler (the sanitizers' clang) checks it here.
+TEST(CourseFile, SixtyCoursesHaveTheirPinnedBytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (uint64_t seed = 20250101; seed <= 20250120; ++seed)
+    for (int difficulty = 1; difficulty <= 3; ++difficulty)
+      for (unsigned char c : CourseSceneText(GenerateCourse(seed, difficulty))) h = (h ^ c) * 0x100000001b3ull;
+  EXPECT_EQ(h, 0xe46248263335d9e0ull) << "digest 0x" << std::hex << h;
+}
+
 TEST(CourseFile, TheDateGivesTheDaysSeed) {
   EXPECT_EQ(CourseOfTheDaySeed(2025, 3, 14), 20250314u);
   EXPECT_NE(CourseOfTheDaySeed(2025, 3, 14), CourseOfTheDaySeed(2025, 3, 15));

@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 #include "app/Course.h"
 #include "app/Startup.h"
+#include "app/Workers.h"
 #include "game/course/Course.h"
 
 namespace {
@@ -47,6 +48,58 @@ TEST(CourseProof, TheVerdictFollowsTheRunsAndStopsAtTheFirstThatDecides) {
   }
   // Every run is played at each of the three display rates, by each profile.
   EXPECT_EQ(deflect::ProofRuns().size(), 12u);
+}
+
+// The proof taken one run at a time, as a browser takes it: a rejected candidate gives way to the
+// seed's next one, played from the first run again, and the last candidate's failure ends it.
+TEST(CourseProof, StepByStepItMovesToTheNextCandidateAndStopsAfterTheLast) {
+  std::ostringstream err;
+  deflect::CourseProof proof(20250121, 2, 3);
+  EXPECT_EQ(proof.text(), Dravent::CourseSceneText(Dravent::GenerateCourse(20250121, 2, 0)));
+  EXPECT_EQ(proof.fileName(), "Course20250121.json");
+  proof.Record(true, err);
+  proof.Record(false, err);  // the expert's second run: candidate 0 is out
+  EXPECT_FALSE(proof.done());
+  EXPECT_EQ(proof.candidate(), 1);
+  EXPECT_EQ(proof.text(), Dravent::CourseSceneText(Dravent::GenerateCourse(20250121, 2, 1)));
+  EXPECT_EQ(&proof.next(), &deflect::ProofRuns()[0]) << "the next candidate is played from the first run";
+  for (int i = 0; i < 12; ++i) proof.Record(i < 6 || i % 2 == 0, err);
+  EXPECT_TRUE(proof.done() && proof.passed());
+  EXPECT_EQ(proof.candidate(), 1);
+  EXPECT_EQ(proof.verdict().casualWins, 3);
+  EXPECT_EQ(proof.runs(), 14);
+  EXPECT_EQ(err.str(),
+            "deflect: --course 20250121: candidate 0 rejected: the expert lost at 60 Hz, seed 1 (expert 1/2, casual 0/0)\n"
+            "deflect: --course 20250121: candidate 1 passed (expert 6/6, casual 3/6)\n");
+
+  deflect::CourseProof hopeless(5, 1, 2);
+  hopeless.Record(false, err);
+  hopeless.Record(false, err);
+  EXPECT_TRUE(hopeless.done());
+  EXPECT_FALSE(hopeless.passed());
+  EXPECT_EQ(hopeless.runs(), 2);
+}
+
+// A run of the proof as a command line (what a browser's worker is started with) is the run the
+// desktop's workers play.
+TEST(CourseProof, ARunsArgumentsParseToTheOptionsOfADesktopWorker) {
+  for (const deflect::ProofRun& run : deflect::ProofRuns()) {
+    SCOPED_TRACE(run.profile + " at " + std::to_string(run.hz) + " Hz, seed " + std::to_string(run.seed));
+    const deflect::ParseResult parsed = deflect::ParseOptions(deflect::ProofRunArguments(run, "scenes/Course9.json"));
+    ASSERT_FALSE(parsed.exitCode) << parsed.message;
+    const deflect::AppOptions& got = parsed.options;
+    const deflect::AppOptions want = deflect::BotRunOptions(deflect::AppOptions{}, run.profile, run.hz, run.seed);
+    EXPECT_EQ(got.scene.value_or(""), "scenes/Course9.json");
+    EXPECT_EQ(got.headless, want.headless);
+    EXPECT_EQ(got.autoplay, want.autoplay);
+    EXPECT_EQ(got.bot, want.bot);
+    EXPECT_EQ(got.hz(), want.hz());
+    EXPECT_EQ(got.seed, want.seed);
+    EXPECT_EQ(got.seedGiven, want.seedGiven);
+    EXPECT_EQ(got.frames, want.frames);
+    EXPECT_EQ(got.dt, want.dt);
+    EXPECT_EQ(std::make_pair(got.width, got.height), std::make_pair(want.width, want.height));
+  }
 }
 
 // The bot plays each difficulty's course in worker processes forked from this test, as --course

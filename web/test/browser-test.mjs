@@ -6,9 +6,12 @@
 // while paused; a start from the service worker and one offline; no
 // installability errors; a second tab that does not save; the bot's level 1
 // equal to a headless run, its progress, settings and a set-aside broken value
-// kept; a storage that throws, said once.
+// kept; a storage that throws, said once; the course of the day proven in the
+// page while the rest plays, with the desktop's verdicts and file, offered on the
+// start screen and played from it.
 //
 //   node browser-test.mjs SITE_DIR ASSETS_DIR [--shots DIR] [--expect FILE]
+//        [--course SEED --expect-course FILE --expect-course-log FILE]
 //
 // SITE_DIR is the folder web/site.sh made. The browser is the chromium on PATH,
 // or $CHROMIUM.
@@ -29,6 +32,14 @@ const shots = option('--shots');
 // The summary line of a headless run of level 1 at 206x458 with seed 1, to compare the page's with.
 const expect = option('--expect') ? fs.readFileSync(option('--expect'), 'utf8').trim() : '';
 if (shots) fs.mkdirSync(shots, { recursive: true });
+// The course that the page proves, and the file and verdict lines (stderr) of the desktop
+// program's --course for the same seed.
+const courseSeed = option('--course');
+const courseFile = option('--expect-course') ? fs.readFileSync(option('--expect-course'), 'utf8') : null;
+const courseLog = option('--expect-course-log') ? fs.readFileSync(option('--expect-course-log'), 'utf8') : '';
+// The course opens after the build's last scene.
+const courseScene = JSON.parse(fs.readFileSync(path.join(assetsDir, 'build.json'), 'utf8')).scenes.length;
+const verdictLines = (text) => text.split('\n').filter((l) => / candidate \d+ /.test(l)).join('\n');
 
 function findChromium() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -165,8 +176,19 @@ const frameWait = (p = page) => p.evaluate(() => new Promise((r) => requestAnima
 const framesAhead = async (p, n) => { const f = (await stats(p)).frames; await waitFrames(p, f + n, 30000); };
 const dt = '--dt%200.016666666666666666';
 let browser = null;
+// The course page plays on its own browser from the start, so that its proof runs in the
+// background while the checks below use the phone's page, as a player's would.
+let courseBrowser = null, coursePage = null;
 
 try {
+  if (courseSeed) {
+    courseBrowser = await chromium.launch(launchOptions);
+    coursePage = await (await courseBrowser.newContext({ viewport: { width: 206, height: 458 }, deviceScaleFactor: 1, hasTouch: true }))
+      .newPage();
+    watch(coursePage);
+    await coursePage.goto(base + `?args=--course%20${courseSeed}%20--render-scale%200.25`);
+  }
+
   // A cold start on the phone's link: nothing cached, the server compresses. The game steps
   // 1/60 s a frame, however slowly software WebGL draws, so that the run is not over before the drag.
   await cdp.send('Network.enable');
@@ -330,6 +352,17 @@ try {
   for (const byte of new TextEncoder().encode(course)) digest = ((digest ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
   check(digest === 0x558101234ef2e280n, 'a generated course has the desktop\'s bytes in the page',
         `digest 0x${digest.toString(16)}, ${course.length} bytes`);
+  // And sixty, of every difficulty and look, in one digest (the course tests pin the same figure).
+  const sixty = await page.evaluate(() => {
+    let h = 0xcbf29ce484222325n;
+    for (let seed = 20250101; seed <= 20250120; seed++) {
+      for (let difficulty = 1; difficulty <= 3; difficulty++) {
+        for (const byte of new TextEncoder().encode(deflectCourseText(seed, difficulty, 0))) h = ((h ^ BigInt(byte)) * 0x100000001b3n) & 0xffffffffffffffffn;
+      }
+    }
+    return h.toString(16);
+  });
+  check(sixty === 'e46248263335d9e0', 'sixty generated courses have the desktop\'s bytes in the page', `digest 0x${sixty}`);
   console.log(`figures: level 1 by the bot at 206x458: ${s.frames} frames in ${seconds.toFixed(1)} s ` +
               `(${(1000 * seconds / s.frames).toFixed(1)} ms a frame), game work ${level.work_ms_mean.toFixed(2)} ms ` +
               `a frame (max ${level.work_ms_max.toFixed(1)})`);
@@ -369,12 +402,50 @@ try {
         'a storage that throws is said once and not retried every frame',
         `"${refused.note}", ${refused.calls - callsAtStart} calls in 120 frames`);
   await refusing.close();
+
+  // The course of the day, proven in its page while the checks above ran: each run in a worker of
+  // the same game, judged as the desktop judges; then offered on the start screen, and a tap on
+  // its entry opens it and another plays it.
+  if (coursePage) {
+    page = coursePage;
+    await page.waitForFunction(() => window.Module && Module.calledRun && ['offered', 'given up'].includes(JSON.parse(deflectStats()).course.state),
+                               null, { timeout: 300000, polling: 250 });
+    let c = (await stats()).course;
+    const desktopTime = (courseLog.match(/proven, (.*)/) || [])[1] || '?';
+    console.log(`figures: course ${courseSeed} proven in the page in ${(c.proof_ms / 1000).toFixed(1)} s, ${c.runs} runs ` +
+                `(the desktop: ${desktopTime}); the page drew ${(1000 * c.frames_proving / c.proof_ms).toFixed(0)} frames/s meanwhile`);
+    check(c.state === 'offered' && c.entry === 'COURSE OF THE DAY', 'the course is proven in the page and offered on the start screen',
+          `${c.state}, entry "${c.entry}" ${c.why}`);
+    const sameVerdicts = verdictLines(c.verdicts) === verdictLines(courseLog) && verdictLines(courseLog) !== '';
+    check(sameVerdicts, 'the page\'s verdicts on the course are the desktop\'s for the same seed',
+          sameVerdicts ? verdictLines(courseLog).replace(/deflect: --course \d+: /g, '').replace(/\n/g, '; ')
+                       : `page:\n${c.verdicts}\n     desktop:\n${verdictLines(courseLog)}`);
+    const offered = await page.evaluate(() => window.deflectCourseOffered());
+    check(courseFile !== null && offered === courseFile, 'the course offered is the desktop\'s file, byte for byte',
+          `${offered.length} bytes, the desktop's ${courseFile ? courseFile.length : '?'}`);
+    // The entry is at the screen's top left (templates/Screens.json: 310, 130 of 1080 wide).
+    const scale = Math.min(206 / 1080, 458 / 1920);
+    await page.touchscreen.tap(Math.round(310 * scale), Math.round(130 * scale));
+    await page.waitForFunction((k) => JSON.parse(deflectSummary()).scene === k && JSON.parse(deflectStats()).screen === 'start',
+                               courseScene, { timeout: 20000 }).catch(() => {});
+    c = (await stats()).course;
+    s = await summary();
+    check(String(c.playing) === courseSeed && s.state === 'start' && s.scene === courseScene, 'a tap on the entry opens the course',
+          `playing ${c.playing}, ${s.state}, scene ${s.scene}`);
+    for (let i = 0; i < 24; i++) await frameWait();  // the scene fades in
+    await page.touchscreen.tap(103, Math.round(458 * 1200 / 1920));
+    await page.waitForFunction(() => JSON.parse(deflectSummary() || '{}').state === 'running', null, { timeout: 20000 })
+      .catch(() => {});
+    s = await summary();
+    check(s.state === 'running' && s.scene === courseScene && s.level === courseScene, 'and a tap plays it', `${s.state}, scene ${s.scene}`);
+  }
 } catch (e) {
   check(false, 'the page ran to the end of the test', e.message);
 } finally {
   if (failures) console.log('page console:\n  ' + consoleLines.slice(-30).join('\n  '));
   await context.close().catch(() => {});
   if (browser) await browser.close();
+  if (courseBrowser) await courseBrowser.close();
   fs.rmSync(profile, { recursive: true, force: true });
   serverProcess.kill();
 }
