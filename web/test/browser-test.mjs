@@ -438,6 +438,11 @@ try {
       .catch(() => {});
     s = await summary();
     check(s.state === 'running' && s.scene === courseScene && s.level === courseScene, 'and a tap plays it', `${s.state}, scene ${s.scene}`);
+    // A picture of the course in play, for a person to look at (not compared).
+    if (shots) {
+      for (let i = 0; i < 8; i++) await frameWait();
+      await page.screenshot({ path: path.join(shots, 'course.png') });
+    }
   }
 } catch (e) {
   check(false, 'the page ran to the end of the test', e.message);
