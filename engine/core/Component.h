@@ -1,7 +1,9 @@
 #pragma once
 // Components attach to a GameObject. Behaviour is the component with the
 // per-frame steps that the frame loop calls.
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "engine/core/CloneMap.h"
 #include "engine/core/Object.h"
@@ -14,6 +16,11 @@ class Transform;
 class Scene;
 class Collider;    // engine/physics
 struct Collision;  // engine/physics
+class Behaviour;
+
+// The per-frame steps a behaviour type has of its own: the frame loop calls a behaviour only for
+// the steps its type (or a base between it and Behaviour) defines, the others being empty.
+enum BehaviourStep : uint8_t { kUpdateStep = 1, kLateUpdateStep = 2, kFixedUpdateStep = 4, kEveryStep = 7 };
 
 class Component : public Object {
  public:
@@ -53,6 +60,10 @@ class Component : public Object {
   // Hook that a type registry installs to remap registered reference fields.
   static inline void (*remapHook)(Component&, const CloneMap&) = nullptr;
 
+  // The per-frame steps of this component's type (BehaviourStep bits); every step unless the type
+  // is made with ComponentT, which knows what it defines.
+  virtual uint8_t OwnSteps() const { return kEveryStep; }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -66,12 +77,15 @@ class Component : public Object {
 };
 
 // Gives a component type its Clone through the copy constructor.
+// (Every component type is made with it: a type derived from another without it would be copied as
+// that other, and its own steps would not be seen.)
 template <class Derived, class Base = Component>
 class ComponentT : public Base {
  public:
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  uint8_t OwnSteps() const override;
 };
 
 class Behaviour : public Component {
@@ -110,5 +124,21 @@ class Behaviour : public Component {
 
 template <class Derived>
 using BehaviourT = ComponentT<Derived, Behaviour>;
+
+// A step is the type's own when its member is declared anywhere below Behaviour: then its address
+// is a member of that class, not Behaviour's empty one.
+template <class Derived, class Base>
+uint8_t ComponentT<Derived, Base>::OwnSteps() const {
+  if constexpr (std::is_base_of_v<Behaviour, Derived>) {
+    using Step = void (Behaviour::*)();
+    uint8_t steps = 0;
+    if (!std::is_same_v<decltype(&Derived::Update), Step>) steps |= kUpdateStep;
+    if (!std::is_same_v<decltype(&Derived::LateUpdate), Step>) steps |= kLateUpdateStep;
+    if (!std::is_same_v<decltype(&Derived::FixedUpdate), Step>) steps |= kFixedUpdateStep;
+    return steps;
+  } else {
+    return kEveryStep;
+  }
+}
 
 }  // namespace engine

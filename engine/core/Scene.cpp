@@ -37,6 +37,10 @@ Scene::~Scene() {
     }
   roots_.clear();
   behaviours_.clear();
+  unstarted_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
+  fixedUpdaters_.clear();
   objects_.clear();
   modules_.clear();
 }
@@ -71,7 +75,14 @@ void Scene::AddModule(std::unique_ptr<SceneModule> m) {
 
 void Scene::Attach(GameObject& go, Component& c) {
   c.gameObject_ = &go;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) behaviours_.push_back(b);
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    behaviours_.push_back(b);
+    unstarted_.push_back(b);
+    const uint8_t steps = b->OwnSteps();
+    if (steps & kUpdateStep) updaters_.push_back(b);
+    if (steps & kLateUpdateStep) lateUpdaters_.push_back(b);
+    if (steps & kFixedUpdateStep) fixedUpdaters_.push_back(b);
+  }
   c.OnAttach();
   // A component added to a destroyed object goes with it; left alive, the frame
   // steps would call it after its object's memory is gone.
@@ -269,26 +280,30 @@ GameObject* Scene::FindByPath(const std::string& path) const {
 // ---- frame steps
 
 void Scene::RunFixedStep(float dt) {
-  size_t n = behaviours_.size();
+  size_t n = fixedUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = fixedUpdaters_[i];
     if (b->started_ && b->IsActiveAndEnabled()) b->FixedUpdate();
   }
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->FixedStep(*this, dt);
 }
 
 void Scene::RunStartAndUpdate(float dt) {
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
+  // Behaviours that a Start attaches join the list's end and start in the same pass.
+  bool anyStarted = false;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Behaviour* b = unstarted_[i];
     if (!b->started_ && b->IsActiveAndEnabled()) {
       b->started_ = true;
+      anyStarted = true;
       b->Start();
     }
   }
+  if (anyStarted) std::erase_if(unstarted_, [](const Behaviour* b) { return b->started_; });
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->PreUpdate(*this);
-  size_t n = behaviours_.size();
+  size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = updaters_[i];
     if (b->started_ && b->IsActiveAndEnabled()) b->Update();
   }
   ResumeRoutines();
@@ -296,9 +311,9 @@ void Scene::RunStartAndUpdate(float dt) {
 }
 
 void Scene::RunLateUpdate(float dt) {
-  size_t n = behaviours_.size();
+  size_t n = lateUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = lateUpdaters_[i];
     if (b->started_ && b->IsActiveAndEnabled()) b->LateUpdate();
   }
   for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->PostLate(*this, dt);
@@ -346,7 +361,14 @@ void Scene::EndFrame() {
         RemoveRoot(go);
       }
     }
-    if (behavioursGo) std::erase_if(behaviours_, [](const Behaviour* b) { return b->IsDestroyed(); });
+    if (behavioursGo) {
+      const auto gone = [](const Behaviour* b) { return b->IsDestroyed(); };
+      std::erase_if(behaviours_, gone);
+      std::erase_if(unstarted_, gone);
+      std::erase_if(updaters_, gone);
+      std::erase_if(lateUpdaters_, gone);
+      std::erase_if(fixedUpdaters_, gone);
+    }
     for (GameObject* go : removals_) {
       go->removalListed_ = false;
       if (go->IsDestroyed()) continue;

@@ -135,6 +135,9 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Behaviour*> behaviours_;  // in attach order; destroyed ones leave at the end of the frame
+  // Of those, the ones not started yet, and the ones with each per-frame step of their own (in the
+  // same order): the frame calls no behaviour for a step that is empty for it.
+  std::vector<Behaviour*> unstarted_, updaters_, lateUpdaters_, fixedUpdaters_;
   std::vector<RoutineEntry> routines_;
   std::vector<DelayedDestroy> delayed_;
   std::vector<std::unique_ptr<SceneModule>> modules_;

@@ -32,7 +32,6 @@ class AnimRegistryTest : public ::testing::Test {
   }
 };
 
-}  // namespace
 
 TEST_F(AnimRegistryTest, SceneAnimatorRaisesEventsOnTheBoundOperations) {
   SceneLoadResult r = SceneLoader(DEFLECT_TEST_DATA).Load("runner_scene.json");
@@ -67,3 +66,5 @@ TEST_F(AnimRegistryTest, BrokenControllerStopsTheSceneWithItsFileAndField) {
   EXPECT_NE(e.find("controller"), std::string::npos) << e;
   EXPECT_EQ(e.find("broken_controller.json"), e.rfind("broken_controller.json")) << "the file is named once\n" << e;
 }
+
+}  // namespace

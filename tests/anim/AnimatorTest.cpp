@@ -88,7 +88,6 @@ const char* kTicker = R"({
                      "events": [{"time": 0.5, "function": "Tick", "int": 7}, {"time": 0, "function": "Edge"}]}},
   "states": [{"name": "Loop", "clip": "Loop"}, {"name": "Other"}]})";
 
-}  // namespace
 
 TEST_F(AnimatorTest, TransitionsFollowParameterChanges) {
   EXPECT_EQ(anim->currentStateName(), "Idle");
@@ -339,3 +338,5 @@ TEST_F(AnimatorTest, UnknownParametersAreIgnored) {
   Frames(1);
   EXPECT_EQ(anim->currentStateName(), "Idle");
 }
+
+}  // namespace

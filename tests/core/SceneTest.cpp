@@ -142,6 +142,60 @@ TEST_F(ObjectTest, DestructionsAreToldInTheScenesOrder) {
   EXPECT_EQ(std::count(events.begin(), events.end(), "S0:OnDestroy") + std::count(events.begin(), events.end(), "A0:OnDestroy"), 0);
 }
 
+// Behaviours with steps of their own, some defined in a base between the type and Behaviour.
+struct Stepper : BehaviourT<Stepper> {
+  std::string label = "S";
+  void Update() override { events.push_back(label + ":Update"); }
+};
+struct FixedBase : BehaviourT<FixedBase> {
+  std::string label = "F";
+  void FixedUpdate() override { events.push_back(label + ":FixedUpdate"); }
+};
+struct FixedAndLate : ComponentT<FixedAndLate, FixedBase> {
+  void LateUpdate() override { events.push_back(label + ":LateUpdate"); }
+};
+// Attaches a Stepper in its first Update, and another in its Start.
+struct AttachesMore : BehaviourT<AttachesMore> {
+  bool spawned = false;
+  void Start() override {
+    events.push_back("P:Start");
+    gameObject().AddComponent<Lifecycle>()->label = "FromStart";
+  }
+  void Update() override {
+    events.push_back("P:Update");
+    if (spawned) return;
+    spawned = true;
+    gameObject().AddComponent<Stepper>()->label = "FromUpdate";
+  }
+};
+
+// The frame calls each behaviour for the steps its type has, whether the type defines them or a
+// base between it and Behaviour does, in the order the behaviours were attached; a behaviour
+// attached in a Start starts in the same pass, one attached in an Update steps from the next
+// frame, and a destroyed one is called no more.
+TEST_F(ObjectTest, EachBehaviourIsCalledForTheStepsItsTypeHas) {
+  EXPECT_EQ(Lifecycle().OwnSteps(), 0);
+  EXPECT_EQ(Stepper().OwnSteps(), kUpdateStep);
+  EXPECT_EQ(FixedBase().OwnSteps(), kFixedUpdateStep);
+  EXPECT_EQ(FixedAndLate().OwnSteps(), kFixedUpdateStep | kLateUpdateStep);
+  GameObject* go = scene().CreateGameObject("Go");
+  go->AddComponent<Stepper>()->label = "A";
+  go->AddComponent<FixedAndLate>()->label = "M";
+  go->AddComponent<AttachesMore>();
+  auto* b = go->AddComponent<Stepper>();
+  b->label = "B";
+  events.clear();
+  // The physics steps of the first frame come before anything has started, and step nothing.
+  Frames(1, 0.05f);
+  EXPECT_EQ(events, (std::vector<std::string>{"P:Start", "L:Awake", "L:OnEnable", "FromStart:Start", "A:Update",
+                                              "P:Update", "B:Update", "M:LateUpdate"}));
+  events.clear();
+  scene().Destroy(b);
+  Frames(1, 0.01f);  // one physics step, with what the first frame left
+  EXPECT_EQ(events, (std::vector<std::string>{"M:FixedUpdate", "A:Update", "P:Update", "FromUpdate:Update",
+                                              "M:LateUpdate"}));
+}
+
 // Slots of freed objects are taken again: a long run that makes and frees bullets, pieces and
 // labels keeps its table as large as what is alive at once.
 TEST_F(ObjectTest, FreedSlotsAreReused) {
