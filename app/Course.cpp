@@ -152,7 +152,9 @@ CourseProof::CourseProof(uint64_t seed, int difficulty, int maxCandidates)
   else Generate();
 }
 
-std::string CourseProof::fileName() const { return "Course" + std::to_string(seed_) + ".json"; }
+std::string CourseFileName(uint64_t seed) { return "Course" + std::to_string(seed) + ".json"; }
+
+std::string CourseProof::fileName() const { return CourseFileName(seed_); }
 
 void CourseProof::Generate() {
   text_ = Dravent::CourseSceneText(Dravent::GenerateCourse(seed_, difficulty_, candidate_));
@@ -258,7 +260,7 @@ int RunCourse(const AppOptions& options, std::ostream& out, std::ostream& err) {
   AppOptions play = options;
   play.course.reset();
   play.assetsDir = folder.dir();
-  play.scene = "scenes/Course" + std::to_string(seed) + ".json";
+  play.scene = "scenes/" + CourseFileName(seed);
   return Run(play, out, err);
 }
 

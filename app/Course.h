@@ -49,6 +49,9 @@ ProofVerdict JudgeProof(const std::vector<bool>& won, int difficulty);
 // what a browser's proof instance is started with.
 std::vector<std::string> ProofRunArguments(const ProofRun& run, const std::string& scene);
 
+// The file name of a seed's course inside a scenes folder: "Course<seed>.json".
+std::string CourseFileName(uint64_t seed);
+
 // A proof taken one run at a time, so that whoever plays the runs (worker processes here, a page's
 // background instance in a browser) keeps the same order, verdicts and candidates: the seed's
 // candidates in turn, each played through ProofRuns() until JudgeProof decides, at most
@@ -70,7 +73,7 @@ class CourseProof {
   const ProofVerdict& verdict() const { return verdict_; }
   int runs() const { return runs_; }
   uint64_t seed() const { return seed_; }
-  // The scene's file name inside the assets folder's scenes: "Course<seed>.json".
+  // The scene's file name inside the assets folder's scenes (CourseFileName).
   std::string fileName() const;
 
  private:

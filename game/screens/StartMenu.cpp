@@ -30,10 +30,8 @@ void StartMenu::UpdateCourseEntry() {
 }
 
 void StartMenu::Update() {
-  if (!courseButton || !StartPanel || !StartPanel->activeInHierarchy()) return;
-  const bool offered = CourseOfTheDay::today != 0 && CourseOfTheDay::playing == 0;
-  if (courseButton->activeSelf() != offered || (courseLabel && courseLabel->text != CourseOfTheDay::EntryText()))
-    UpdateCourseEntry();
+  // Writing the same state again changes nothing.
+  if (StartPanel && StartPanel->activeInHierarchy()) UpdateCourseEntry();
 }
 
 void StartMenu::CourseButton() {
